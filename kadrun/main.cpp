@@ -1,0 +1,122 @@
+// kadrun: a self-advancing slideshow, one page per picture of a folder.
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "delay.h"
+#include "failure.h"
+#include "paths.h"
+#include "platform.h"
+#include "slide_page.h"
+#include "slideshow.h"
+#include "text.h"
+
+namespace {
+
+struct SlideshowRun {
+  std::string SourcePath;
+  std::string ImageDir;
+  std::string OutputDir;
+  std::string ImageExt;
+  std::string GalleryPage;
+  std::string DelaySeconds;
+  std::vector<std::string> ImageList;
+};
+
+std::string Quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\".";
+}
+
+void WriteNotes() {
+  console::WriteLine("UWAGA: 1. Przed skorzystaniem z programu \"Kalejdor\", nalezy");
+  console::WriteLine("          (jezeli zachodzi taka potrzeba) najpierw wykonac zmiane");
+  console::WriteLine("          rozmiaru zdjecia w innym programie (np. IrfanView");
+  console::WriteLine("          lub FastStone Photo Resizer).");
+  console::WriteBlankLine();
+  console::WriteLine("       2. Program \"Kalejdor\" mozna w kazdej chwili wylaczyc,");
+  console::WriteLine("          klikajac lewym przyciskiem myszy na znaku X tego okna");
+  console::WriteLine("          lub naciskajac kombinacje klawiszy ALT(lewy)+SPACJA");
+  console::WriteLine("          i wybierajac z menu polecenie ZAMKNIJ.");
+  console::WriteBlankLine();
+  console::WriteBlankLine();
+}
+
+// Only the folder and the extension of the argument are used; the named
+// picture need not exist.
+void ResolveArgument(SlideshowRun& run) {
+  run.SourcePath = AbsolutePath(platform::NormalizePath(platform::FirstArgument()));
+  run.ImageDir = Trim(FolderPart(run.SourcePath));
+  console::WriteBlankLine();
+  console::WriteLine("Zdjecia beda pobierane z katalogu:");
+  console::WriteLine(Quoted(run.ImageDir));
+  run.OutputDir = run.ImageDir;
+  console::WriteBlankLine();
+  console::WriteLine("Dane beda zapisywane w katalogu:");
+  console::WriteLine(Quoted(run.ImageDir));
+  run.ImageExt = Trim(ExtensionPart(run.SourcePath));
+}
+
+void ListPictures(SlideshowRun& run) {
+  for (const std::string& name : platform::FindFiles(run.ImageDir, run.ImageExt))
+    run.ImageList.push_back(platform::NormalizePath(name));
+}
+
+void WritePages(const SlideshowRun& run) {
+  const long long count = static_cast<long long>(run.ImageList.size());
+  const std::string picture_count = DecimalText(count);
+  for (long long i = 0; i < count; ++i) {
+    const std::string& image = run.ImageList[i];
+    console::WriteLine("--> " + run.ImageDir + image);
+    WriteSlidePage(run.DelaySeconds, run.OutputDir + PageName(i),
+                   PageName(i == count - 1 ? 0 : i + 1), image,
+                   run.GalleryPage, DecimalText(i + 1), picture_count);
+    console::WriteLine("    " + run.OutputDir + image);
+  }
+}
+
+void RunSlideshow() {
+  SlideshowRun run;
+  console::WriteBanner("Kalejdor", "1.5", "2014-01-16");
+  WriteNotes();
+  ResolveArgument(run);
+
+  if (run.ImageExt.empty()) {
+    console::WriteBlankLine();
+    console::WriteBlankLine();
+    console::WriteLine("BLAD -?Brak jakiegokolwiek rozszerzenia informujacego");
+    console::WriteLine("       o rodzaju plikow graficznych w danym katalogu! ");
+    console::WaitForEnter();
+    return;
+  }
+
+  console::WriteBlankLine();
+  console::WriteLine("Pliki posiadaja rozszerzenie \"*" + run.ImageExt + "\".");
+  console::WriteBlankLine();
+  run.GalleryPage = console::Ask(
+      "Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: ");
+  if (TrimView(run.GalleryPage).empty()) return;
+
+  console::WriteBlankLine();
+  // Kept as the plain decimal value: a refresh only fires on leading digits.
+  run.DelaySeconds = AcceptedDelay(console::Ask(
+      "Czas (w sekundach), po ktorym nastapi przejscie do kolejnej strony: "));
+
+  ListPictures(run);
+  console::WriteBlankLine();
+  console::WriteLine("Pokaz bedzie zawieral " +
+                     DecimalText(static_cast<long long>(run.ImageList.size())) +
+                     " plik(i/ow).");
+  console::WriteBlankLine();
+  console::WriteLine("Pliki beda zapisywane do katalogu:");
+  console::WriteLine(Quoted(run.OutputDir));
+  console::WriteBlankLine();
+  console::WriteBlankLine();
+  console::WriteLine("Wykonuje zadanie...");
+  WritePages(run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunMainFlow(argc, argv, RunSlideshow);
+}

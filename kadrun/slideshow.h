@@ -1,0 +1,15 @@
+// Naming the slide pages.
+#ifndef KADRUN_SLIDESHOW_H_
+#define KADRUN_SLIDESHOW_H_
+
+#include <string>
+#include <string_view>
+
+// Zeros in front of `digits` up to `width` characters (at most twenty); a
+// longer text comes back unchanged, never cut.
+std::string PadLeftZeros(int width, std::string_view digits);
+
+// "ani" + the position with at least four digits + ".htm".
+std::string PageName(long long position);
+
+#endif  // KADRUN_SLIDESHOW_H_
