@@ -57,13 +57,13 @@ std::string FailureReportText(const Failure& failure,
   return text;
 }
 
-int RunMainFlow(int argc, char** argv, void (*run)()) {
+int RunMainFlow(int argc, char** argv, int (*run)()) {
   platform::Start(argc, argv);
   Failure failure;
   try {
-    run();
+    int status = run();
     console::FinishOutput();
-    return 0;
+    return status;
   } catch (const Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {

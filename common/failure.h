@@ -24,8 +24,8 @@ std::string InOutErrorMessage(int code);
 std::string FailureReportText(const Failure& failure, std::string_view module);
 
 // Runs a program's main flow: starts the platform, runs `run`, writes out the
-// console and returns the exit status; a failure that reaches this level
-// becomes the report on standard error and status 1.
-int RunMainFlow(int argc, char** argv, void (*run)());
+// console and returns the exit status that `run` gave; a failure that reaches
+// this level becomes the report on standard error and status 1.
+int RunMainFlow(int argc, char** argv, int (*run)());
 
 #endif  // COMMON_FAILURE_H_

@@ -74,7 +74,7 @@ void WritePages(const SlideshowRun& run) {
   }
 }
 
-void RunSlideshow() {
+int RunSlideshow() {
   SlideshowRun run;
   console::WriteBanner("Kalejdor", "1.5", "2014-01-16");
   WriteNotes();
@@ -86,7 +86,7 @@ void RunSlideshow() {
     console::WriteLine("BLAD -?Brak jakiegokolwiek rozszerzenia informujacego");
     console::WriteLine("       o rodzaju plikow graficznych w danym katalogu! ");
     console::WaitForEnter();
-    return;
+    return 0;
   }
 
   console::WriteBlankLine();
@@ -94,7 +94,7 @@ void RunSlideshow() {
   console::WriteBlankLine();
   run.GalleryPage = console::Ask(
       "Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: ");
-  if (TrimView(run.GalleryPage).empty()) return;
+  if (TrimView(run.GalleryPage).empty()) return 0;
 
   console::WriteBlankLine();
   // Kept as the plain decimal value: a refresh only fires on leading digits.
@@ -113,6 +113,7 @@ void RunSlideshow() {
   console::WriteBlankLine();
   console::WriteLine("Wykonuje zadanie...");
   WritePages(run);
+  return 0;
 }
 
 }  // namespace
