@@ -24,7 +24,9 @@ struct SlideshowRun {
 };
 
 std::string Quoted(std::string_view value) {
-  return "\"" + std::string(value) + "\".";
+  std::string quoted = "\"";
+  quoted.append(value).append("\".");
+  return quoted;
 }
 
 void WriteNotes() {
