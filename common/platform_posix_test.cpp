@@ -1,0 +1,79 @@
+// The POSIX platform layer where it meets the file system and errno.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "platform.h"
+
+namespace {
+
+TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
+  const struct {
+    int native;
+    int code;
+  } cases[] = {
+      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
+      {ENOSPC, 101}, {EFBIG, 101}, {EBADF, 6}, {EBUSY, 32},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::InOutErrorCode(c.native), c.code) << "errno " << c.native;
+}
+
+class TempFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/platform-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = std::string(name) + "/";
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  void Touch(const std::string& name) {
+    std::FILE* f = std::fopen((dir_ + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  std::string dir_;
+};
+
+TEST_F(TempFolder, FindFilesSkipsFoldersAndSortsLikeNtfs) {
+  for (const char* name : {"b.jpg", "A.JPG", ".h.jpg", "_u.jpg", "c.png",
+                           "d.jpg.txt", "Z.Jpg"})
+    Touch(name);
+  ASSERT_EQ(mkdir((dir_ + "sub.jpg").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir_ + "real").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir_ + "real").c_str(), (dir_ + "link.jpg").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "b.jpg").c_str(), (dir_ + "file-link.jpg").c_str()), 0);
+  const std::vector<std::string> expected = {".h.jpg", "A.JPG", "b.jpg",
+                                             "file-link.jpg", "Z.Jpg", "_u.jpg"};
+  EXPECT_EQ(platform::FindFiles(dir_, ".jpg"), expected);
+  EXPECT_EQ(platform::FindFiles(dir_, ".JPG"), expected);
+  EXPECT_TRUE(platform::FindFiles(dir_ + "missing/", ".jpg").empty());
+}
+
+TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
+  Touch("page.htm");
+  ASSERT_EQ(chmod((dir_ + "page.htm").c_str(), 0444), 0);
+  ClearTarget(dir_ + "page.htm");
+  EXPECT_FALSE(platform::FileExists(dir_ + "page.htm"));
+
+  ClearTarget(dir_ + "missing.htm");  // nothing there: nothing happens
+
+  ASSERT_EQ(mkdir((dir_ + "folder.htm").c_str(), 0755), 0);
+  ClearTarget(dir_ + "folder.htm");
+  struct stat info;
+  ASSERT_EQ(stat((dir_ + "folder.htm").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+}  // namespace

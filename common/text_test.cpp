@@ -1,0 +1,123 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TextCase {
+  std::string input;
+  std::string expected;
+};
+
+TEST(TrimTest, RemovesBytesUpToSpaceFromBothEnds) {
+  const TextCase cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"  abc  ", "abc"},
+      {"\t\r\n abc\t\r\n ", "abc"},
+      {std::string("\0\x01\x1f" "abc" "\x1f\0", 8), "abc"},
+      {"a b\tc", "a b\tc"},                   // blanks inside stay
+      {"   \t  ", ""},                         // blanks only
+      {"\xA0" "abc" "\xA0", "\xA0" "abc" "\xA0"},  // no-break space is no blank
+      {"\x80 x \xFF", "\x80 x \xFF"},
+      {"!x!", "!x!"},                          // code 33 is no blank
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Trim(c.input), c.expected) << "input: " << c.input;
+    EXPECT_EQ(TrimView(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+TEST(NormalizeArgTest, TrimsThenFoldsToSmallLetters) {
+  const TextCase cases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"  C:\\FOTO\\A.JPG \r\n", "c:\\foto\\a.jpg"},
+      {"MiXeD Case", "mixed case"},
+      {std::string("\0ABC\0", 5), "abc"},
+      {"A\tB\nC", "a\tb\nc"},                  // inner control bytes stay
+      {"\xA0" "ABC" "\xA0", "\xA0" "abc" "\xA0"},
+      // Polish capitals of Windows-1250: A-ogonek, C-acute, L-stroke, S-acute,
+      // Z-dot, Z-acute, O-acute, N-acute, E-ogonek.
+      {"\xA5\xC6\xA3\x8C\xAF\x8F\xD3\xD1\xCA", "\xB9\xE6\xB3\x9C\xBF\x9F\xF3\xF1\xEA"},
+      {"  \xA3" "ODZ ", "\xB3" "odz"},
+      {"@[`{", "@[`{"},                        // the neighbours of A-Z and a-z
+  };
+  for (const TextCase& c : cases)
+    EXPECT_EQ(NormalizeArg(c.input), c.expected) << "input: " << c.input;
+}
+
+TEST(SpacesTest, GivesThatManySpacesAndNothingBelowOne) {
+  const struct {
+    std::int32_t count;
+    std::string expected;
+  } cases[] = {
+      {-2147483647 - 1, ""}, {-1, ""}, {0, ""}, {1, " "}, {8, "        "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Spaces(c.count), c.expected) << c.count;
+  EXPECT_EQ(Spaces(59), std::string(59, ' '));
+}
+
+TEST(FoldWindows1250Test, MapsCapitalsToTheirSmallLetters) {
+  const struct {
+    unsigned char capital;
+    unsigned char small;
+  } pairs[] = {
+      {'A', 'a'}, {'Z', 'z'}, {'M', 'm'},
+      {0x8A, 0x9A},  // S caron
+      {0x8C, 0x9C},  // S acute
+      {0x8D, 0x9D},  // T caron
+      {0x8E, 0x9E},  // Z caron
+      {0x8F, 0x9F},  // Z acute
+      {0xA3, 0xB3},  // L stroke
+      {0xA5, 0xB9},  // A ogonek
+      {0xAA, 0xBA},  // S cedilla
+      {0xAF, 0xBF},  // Z dot above
+      {0xBC, 0xBE},  // L caron
+      {0xC0, 0xE0},  // R acute
+      {0xC6, 0xE6},  // C acute
+      {0xCA, 0xEA},  // E ogonek
+      {0xD0, 0xF0},  // D stroke
+      {0xD1, 0xF1},  // N acute
+      {0xD3, 0xF3},  // O acute
+      {0xD8, 0xF8},  // R caron
+      {0xDE, 0xFE},  // T cedilla
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(FoldWindows1250(std::string(1, static_cast<char>(p.capital))),
+              std::string(1, static_cast<char>(p.small)))
+        << "byte " << static_cast<int>(p.capital);
+  }
+}
+
+TEST(FoldWindows1250Test, LeavesEveryOtherByteAlone) {
+  const unsigned char unchanged[] = {
+      0x00, ' ', '0', '@', '[', '_', '`', 'a', 'z', '{', 0x7F,
+      0x9A, 0x9C, 0xB3, 0xB9, 0xBF, 0xE6, 0xF3, 0xFE,  // small letters
+      0xA0,  // no-break space
+      0xD7,  // multiplication sign, between the capitals
+      0xDF,  // sharp s has no capital here
+      0xF7,  // division sign
+      0xFF,  // dot above
+  };
+  for (unsigned char b : unchanged) {
+    std::string text(1, static_cast<char>(b));
+    EXPECT_EQ(FoldWindows1250(text), text) << "byte " << static_cast<int>(b);
+  }
+}
+
+TEST(FoldWindows1250Test, KeepsLengthAndIsIdempotentOverAllBytes) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string folded = FoldWindows1250(all);
+  ASSERT_EQ(folded.size(), all.size());
+  EXPECT_EQ(FoldWindows1250(folded), folded);
+  // 26 ASCII capitals, 10 scattered ones, 30 in C0..DE (without D7).
+  int changed = 0;
+  for (int b = 0; b < 256; ++b) changed += folded[b] != all[b];
+  EXPECT_EQ(changed, 66);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "slide_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "console.h"
+#include "failure.h"
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string Indent(int count) { return std::string(count, ' '); }
+
+// The page as it must come out, line by line.
+std::string ExpectedPage(const std::string& delay, const std::string& next,
+                         const std::string& src, const std::string& title,
+                         const std::string& gallery, const std::string& number,
+                         const std::string& count, const std::string& date) {
+  const std::string credit = kAuthorCredit;
+  const std::string lines[] = {
+      "<HTML><HEAD><TITLE>Lumetta 1.5 " + credit + "</TITLE>",
+      "<!-- Lumetta 1.5 -->",
+      "<!-- " + credit + " -->",
+      "<!-- Data wykonania strony: " + date + " -->",
+      R"(<META HTTP-EQUIV="Content-Language" CONTENT="pl">)",
+      R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)",
+      R"(<META HTTP-EQUIV="refresh" CONTENT=")" + delay + "; URL=" + next + R"(">)",
+      R"(</HEAD><BODY BGCOLOR="black">)",
+      R"(<CENTER><TABLE BORDER="0">)",
+      Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
+      Indent(19) + R"(<TD WIDTH="160" ALIGN="left">&nbsp;<FONT FACE="Verdana" SIZE="3" COLOR="#C0C0C0">)" +
+          number + "&nbsp;/&nbsp;" + count + "</FONT>&nbsp;</TD>",
+      Indent(19) + R"(<TD WIDTH="160" ALIGN="right">&nbsp;<A STYLE="text-decoration: none" HREF=")" +
+          gallery + R"(">)",
+      Indent(59) + R"(<FONT FACE="Verdana" SIZE="3" COLOR="red"><B>X</B>&nbsp;<FONT COLOR="#C0C0C0">Zamknij</FONT></FONT></A>&nbsp;</TD>)",
+      Indent(19) + R"(<TD WIDTH="10">&nbsp;</TD></TR>)",
+      Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
+      Indent(19) + R"(<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC=")" + src +
+          R"(" TITLE="Nazwa pliku:&nbsp;)" + title + R"("></TD>)",
+      Indent(19) + R"(<TD WIDTH="10">&nbsp;</TD></TR>)",
+      Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
+      Indent(19) + R"(<TD COLSPAN="2">&nbsp;</TD>)",
+      Indent(19) + R"(<TD WIDTH="10">&nbsp;</TD></TR>)",
+      Indent(8) + "</TABLE></CENTER>",
+      "</BODY></HTML>",
+  };
+  std::string page;
+  int count_lines = 0;
+  for (const std::string& line : lines) page += line + kCrLf, ++count_lines;
+  EXPECT_EQ(count_lines, 22);
+  return page;
+}
+
+TEST(AuthorCreditTest, OneLineOfPrintableAscii) {
+  const std::string credit = kAuthorCredit;
+  ASSERT_FALSE(credit.empty());
+  for (char c : credit) EXPECT_TRUE(c >= 32 && c < 127) << static_cast<int>(c);
+}
+
+TEST(SlidePageTextTest, TwentyTwoLinesByteForByte) {
+  const struct {
+    SlidePageValues values;
+    std::string src, title, date;
+  } cases[] = {
+      {{"5", "ani0001.htm", "a.jpg", "index.html", "1", "3", {2014, 1, 6}},
+       "a.jpg", "a.jpg", "2014-01-06"},
+      // Gallery page as typed, counter not padded, last page back to the first.
+      {{"3", "ani0000.htm", "Foto 12.JPG", " Galeria.HTML ", "12", "12",
+        {2026, 12, 22}},
+       "Foto 12.JPG", "Foto 12.JPG", "2026-12-22"},
+      // Bytes that would break the picture's URL or attribute are encoded;
+      // ampersand, apostrophe and bytes above 127 stay.
+      {{"10", "ani0003.htm", "a\"b#c%41d?e&f'g\xC5\x82.jpg", "x\"y", "3", "10000",
+        {999, 10, 1}},
+       "a%22b%23c%2541d%3Fe&f'g\xC5\x82.jpg",
+       "a&quot;b#c%41d?e&f'g\xC5\x82.jpg", "0999-10-01"},
+  };
+  for (const auto& c : cases) {
+    const SlidePageValues& v = c.values;
+    EXPECT_EQ(SlidePageText(v),
+              ExpectedPage(std::string(v.DelaySeconds), std::string(v.NextPageName),
+                           c.src, c.title, std::string(v.GalleryPage),
+                           std::string(v.PictureNumber), std::string(v.PictureCount),
+                           c.date));
+  }
+}
+
+TEST(ImageValueTest, SourceEncodesFourBytesTitleEncodesTheQuote) {
+  const struct {
+    std::string name;
+    std::string source;
+    std::string title;
+  } cases[] = {
+      {"", "", ""},
+      {"a.jpg", "a.jpg", "a.jpg"},
+      {"\"", "%22", "&quot;"},
+      {"#", "%23", "#"},
+      {"%", "%25", "%"},
+      {"?", "%3F", "?"},
+      {"%41.jpg", "%2541.jpg", "%41.jpg"},
+      {"a#b?c.jpg", "a%23b%3Fc.jpg", "a#b?c.jpg"},
+      {"\"\"", "%22%22", "&quot;&quot;"},
+      {"&amp;'<>= +;.jpg", "&amp;'<>= +;.jpg", "&amp;'<>= +;.jpg"},
+      {"\xA3\xF3" "d\xBC.jpg", "\xA3\xF3" "d\xBC.jpg", "\xA3\xF3" "d\xBC.jpg"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImageSourceValue(c.name), c.source) << "name: " << c.name;
+    EXPECT_EQ(ImageTitleValue(c.name), c.title) << "name: " << c.name;
+  }
+}
+
+class WriteSlidePageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Other builds may run these tests at the same time: a folder of our own.
+    std::random_device random;
+    do {
+      dir_ = std::filesystem::temp_directory_path() /
+             ("slide-page-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string& name) const {
+    return (dir_ / name).string();
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
+  const std::string page = Path("ani0000.htm");
+  { std::ofstream(page, std::ios::binary) << "an old page that is longer than nothing"; }
+  std::filesystem::permissions(page, std::filesystem::perms::owner_read);
+
+  const platform::Date before = platform::LocalDate();
+  WriteSlidePage(" 7 \t", "  " + page + " ", " ani0001.htm ", "  Pic 1.JPG\r\n",
+                 " G.html ", "1", "2");
+  const platform::Date after = platform::LocalDate();
+  const std::string text = Read(page);
+  auto expected = [](const platform::Date& date) {
+    return SlidePageText({"7", "ani0001.htm", "Pic 1.JPG", " G.html ", "1", "2", date});
+  };
+  if (text != expected(before)) EXPECT_EQ(text, expected(after));
+  EXPECT_NE(text.find("CONTENT=\"7; URL=ani0001.htm\">"), std::string::npos);
+}
+
+TEST_F(WriteSlidePageTest, AFolderAtThePagePathIsACreateFailure) {
+  const std::string page = Path("ani0000.htm");
+  std::filesystem::create_directory(page);
+  try {
+    WriteSlidePage("3", page, "ani0000.htm", "a.jpg", "g", "1", "1");
+    FAIL() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind, "EFCreateError");
+    const std::string prefix = "Cannot create file \"" + page + "\". ";
+    EXPECT_EQ(failure.message.substr(0, prefix.size()), prefix);
+    EXPECT_GT(failure.message.size(), prefix.size());  // the system's text
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(page));
+}
+
+}  // namespace

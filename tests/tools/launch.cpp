@@ -1,0 +1,67 @@
+// Starts a program with an exact raw command line, which no shell or Wine
+// launcher would pass on untouched. Both values come hex-encoded, so any
+// byte survives the trip:
+//   launch.exe <hex of the program's path> <hex of the whole command line>
+// Standard handles are passed on; the exit status is the program's.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool FromHex(const char* hex, std::string* bytes) {
+  bytes->clear();
+  for (; hex[0] && hex[1]; hex += 2) {
+    int high = HexDigit(hex[0]), low = HexDigit(hex[1]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<char>(high * 16 + low));
+  }
+  return hex[0] == '\0';
+}
+
+HANDLE Inheritable(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle && handle != INVALID_HANDLE_VALUE)
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return handle;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program, command_line;
+  if (argc != 3 || !FromHex(argv[1], &program) ||
+      !FromHex(argv[2], &command_line)) {
+    std::fprintf(stderr, "usage: launch <hex program path> <hex command line>\n");
+    return 125;
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = Inheritable(STD_INPUT_HANDLE);
+  startup.hStdOutput = Inheritable(STD_OUTPUT_HANDLE);
+  startup.hStdError = Inheritable(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr,
+                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "launch: CreateProcessA failed, error %lu\n",
+                 GetLastError());
+    return 126;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
