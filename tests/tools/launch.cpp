@@ -1,8 +1,9 @@
 // Starts a program with an exact raw command line, which no shell or Wine
 // launcher would pass on untouched. Both values come hex-encoded, so any
 // byte survives the trip:
-//   launch.exe <hex of the program's path> <hex of the whole command line>
-// Standard handles are passed on; the exit status is the program's.
+//   launch.exe <hex program path> <hex whole command line> [<hex folder>]
+// The optional folder becomes the program's current directory. Standard
+// handles are passed on; the exit status is the program's.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -39,10 +40,12 @@ HANDLE Inheritable(DWORD which) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program, command_line;
-  if (argc != 3 || !FromHex(argv[1], &program) ||
-      !FromHex(argv[2], &command_line)) {
-    std::fprintf(stderr, "usage: launch <hex program path> <hex command line>\n");
+  std::string program, command_line, folder;
+  if (argc < 3 || argc > 4 || !FromHex(argv[1], &program) ||
+      !FromHex(argv[2], &command_line) ||
+      (argc == 4 && !FromHex(argv[3], &folder))) {
+    std::fprintf(stderr,
+                 "usage: launch <hex program> <hex command line> [<hex folder>]\n");
     return 125;
   }
   STARTUPINFOA startup{};
@@ -53,7 +56,9 @@ int main(int argc, char** argv) {
   startup.hStdError = Inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr,
-                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
+                      TRUE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup,
+                      &process)) {
     std::fprintf(stderr, "launch: CreateProcessA failed, error %lu\n",
                  GetLastError());
     return 126;

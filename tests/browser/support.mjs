@@ -1,0 +1,196 @@
+// Shared pieces of the browser tests: finding and starting Chromium, running
+// the built programs in a temporary folder, drawing small pictures, and
+// watching a page as it loads.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+// The lane says where its build and its screenshots are; by hand the
+// defaults are the lane's own folders.
+const build = process.env.BUILD_DIR || path.join(root, 'build-browser');
+export const kadrun = process.env.KADRUN || path.join(build, 'kadrun', 'kadrun');
+export const rubrik = process.env.RUBRIK || path.join(build, 'rubrik', 'rubrik');
+export const kadrunExe = process.env.KADRUN_EXE || path.join(root, 'build-win', 'kadrun', 'kadrun.exe');
+export const screenshotDir = process.env.SCREENSHOT_DIR || path.join(build, 'screenshots');
+
+export function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    if (!dir) continue;
+    const candidate = path.join(dir, name);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      if (fs.statSync(candidate).isFile()) return candidate;
+    } catch { /* not here */ }
+  }
+  return null;
+}
+
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return onPath('chromium') || onPath('chromium-browser');
+}
+
+// Without these switches Chromium reaches out to the network at start, and
+// on a closed network its refused connections get in the way.
+const quietSwitches = [
+  '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+// A headless Chromium on a new, empty profile; close() also removes the profile.
+export async function startBrowser(viewport = { width: 640, height: 400 }) {
+  const { chromium } = await import('playwright-core');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'browser-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    args: quietSwitches,
+    viewport,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+export function fileUrl(file) {
+  return pathToFileURL(file).href;
+}
+
+// Runs a program the way a user does: answers on standard input, in `cwd`.
+export function run(command, args, { input = '', cwd, env } = {}) {
+  const result = spawnSync(command, args, {
+    input, cwd, env: env ? { ...process.env, ...env } : process.env, timeout: 120_000,
+  });
+  if (result.error) throw result.error;
+  if (result.status !== 0) {
+    throw new Error(`${command} ${args.join(' ')} ended with status ${result.status}:\n` +
+      `${result.stdout}\n${result.stderr}`);
+  }
+  return result;
+}
+
+// A slideshow of every picture of `folder` with extension `ext`: the two
+// answers are the gallery page and the delay, exactly as a user types them.
+export function makeShow(folder, { gallery, delay, ext = '.png' }) {
+  run(kadrun, [path.join(folder, `x${ext}`)], { input: `${gallery}\n${delay}\n` });
+  return path.join(folder, 'ani0000.htm');
+}
+
+// A PNG of one colour, width x height; distinct sizes tell pictures apart.
+export function png(width, height, [r, g, b] = [40, 120, 200]) {
+  const chunk = (kind, data) => {
+    const body = Buffer.concat([Buffer.from(kind, 'latin1'), data]);
+    const out = Buffer.alloc(8 + data.length + 4);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), 8 + data.length);
+    return out;
+  };
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(Array(height).fill(row)))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+// Reports what every page of `context` holds at the moment its load event
+// fires (pictures included), before a refresh can take it away: the test
+// never races the page it looks at.
+export async function watchLoads(context) {
+  const loads = [];
+  let wake = () => {};
+  await context.exposeBinding('reportLoad', (_source, data) => {
+    loads.push(data);
+    wake();
+  });
+  await context.addInitScript(() => {
+    window.addEventListener('load', () => {
+      const counter = document.querySelector('td[align="left" i] font');
+      const link = document.querySelector('a');
+      window.reportLoad({
+        url: location.href,
+        timeOrigin: performance.timeOrigin,
+        images: [...document.images].map((img) => ({
+          src: img.src, title: img.title, naturalWidth: img.naturalWidth,
+          naturalHeight: img.naturalHeight,
+        })),
+        counter: counter ? counter.textContent : null,
+        linkHref: link ? link.getAttribute('href') : null,
+        linkTarget: link ? link.href : null,
+      });
+    });
+  });
+  return {
+    loads,
+    // Resolves once `count` pages have loaded; rejects after `timeoutMs`.
+    async waitForLoads(count, timeoutMs) {
+      const deadline = Date.now() + timeoutMs;
+      while (loads.length < count) {
+        const left = deadline - Date.now();
+        if (left <= 0) {
+          throw new Error(`only ${loads.length} of ${count} pages loaded within ${timeoutMs} ms: ` +
+            loads.map((l) => path.basename(l.url)).join(', '));
+        }
+        await new Promise((resolve) => {
+          const timer = setTimeout(resolve, left);
+          wake = () => { clearTimeout(timer); resolve(); };
+        });
+      }
+      return loads.slice(0, count);
+    },
+  };
+}
+
+// Everything needed to run a Windows program under Wine with a Polish
+// locale (ANSI code page 1250), or the reason why it cannot run here.
+export function wineSetup() {
+  if (!fs.existsSync(kadrunExe)) return { skip: `no Windows build at ${kadrunExe}` };
+  if (!onPath('wine') || !onPath('wineserver')) return { skip: 'wine is not installed' };
+  const work = tempDir('browser-wine-');
+  const env = { WINEPREFIX: path.join(work, 'prefix'), WINEDEBUG: '-all', LC_ALL: 'pl_PL.UTF-8' };
+  // Wine hands over names beyond ASCII only under a UTF-8 locale of the
+  // C library by that name; a copy of C.UTF-8 serves where none is installed.
+  const locales = spawnSync('locale', ['-a'], { encoding: 'utf8' }).stdout || '';
+  if (!/^pl_PL\.utf-?8$/im.test(locales) && fs.existsSync('/usr/lib/locale/C.utf8')) {
+    fs.cpSync('/usr/lib/locale/C.utf8', path.join(work, 'locale', 'pl_PL.UTF-8'), { recursive: true });
+    env.LOCPATH = path.join(work, 'locale');
+  }
+  fs.mkdirSync(env.WINEPREFIX);
+  return {
+    env,
+    start() { spawnSync('wineserver', ['-p'], { env: { ...process.env, ...env } }); },
+    stop() {
+      spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env } });
+      fs.rmSync(work, { recursive: true, force: true });
+    },
+  };
+}

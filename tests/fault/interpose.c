@@ -1,0 +1,156 @@
+/* Test-only fault injector, loaded with LD_PRELOAD into a program under
+ * test. It makes chosen calls on one chosen file fail the way a vanished,
+ * unreadable or broken file would, which no file permission can do for
+ * root. Everything is steered by the environment of the test:
+ *
+ *   FAULT_PATH        the file, as the program names it (a name without "/"
+ *                     also matches that name in any folder)
+ *   FAULT_OPEN_FROM   the Nth open of it (counted from 1) and every later
+ *                     one fail with FAULT_OPEN_ERRNO (default ENOENT)
+ *   FAULT_READ_OPEN   reads fail only through the Nth open (0: every open)
+ *   FAULT_READ_AFTER  after this many bytes have been read through one
+ *                     open, reads fail with FAULT_READ_ERRNO (default EIO)
+ *   FAULT_CLOSE       "1": closing it fails with EIO (the descriptor is
+ *                     closed all the same)
+ *
+ * Without FAULT_PATH every call goes straight through. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#define MAX_FDS 1024
+
+struct tracked {
+  int active;
+  long open_number;
+  long long bytes_read;
+};
+
+static struct tracked fds[MAX_FDS];
+static long opens_seen;
+
+static const char* env(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : NULL;
+}
+
+static long env_number(const char* name, long fallback) {
+  const char* value = env(name);
+  return value ? strtol(value, NULL, 10) : fallback;
+}
+
+static int matches(const char* path) {
+  const char* want = env("FAULT_PATH");
+  if (!want || !path) return 0;
+  if (strcmp(path, want) == 0) return 1;
+  if (strchr(want, '/')) return 0;
+  size_t n = strlen(path), w = strlen(want);
+  return n > w && path[n - w - 1] == '/' && strcmp(path + n - w, want) == 0;
+}
+
+static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+/* Decides an open of a matching path before it is made; -1 to refuse. */
+static int before_open(const char* path, long* number) {
+  if (!matches(path)) return 0;
+  *number = ++opens_seen;
+  long from = env_number("FAULT_OPEN_FROM", 0);
+  if (from > 0 && *number >= from) {
+    errno = (int)env_number("FAULT_OPEN_ERRNO", ENOENT);
+    return -1;
+  }
+  return 1;
+}
+
+static int after_open(int fd, int tracked, long number) {
+  if (tracked && fd >= 0 && fd < MAX_FDS) {
+    fds[fd].active = 1;
+    fds[fd].open_number = number;
+    fds[fd].bytes_read = 0;
+  }
+  return fd;
+}
+
+static int open_impl(const char* symbol, const char* path, int flags,
+                     mode_t mode) {
+  int (*real)(const char*, int, ...) = next(symbol);
+  long number = 0;
+  int tracked = before_open(path, &number);
+  if (tracked < 0) return -1;
+  return after_open(real(path, flags, mode), tracked, number);
+}
+
+static int openat_impl(const char* symbol, int dirfd, const char* path,
+                       int flags, mode_t mode) {
+  int (*real)(int, const char*, int, ...) = next(symbol);
+  long number = 0;
+  int tracked = before_open(path, &number);
+  if (tracked < 0) return -1;
+  return after_open(real(dirfd, path, flags, mode), tracked, number);
+}
+
+#define MODE_ARG(flags, mode)                        \
+  mode_t mode = 0;                                   \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {             \
+    va_list args;                                    \
+    va_start(args, flags);                           \
+    mode = va_arg(args, mode_t);                     \
+    va_end(args);                                    \
+  }
+
+int open(const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return open_impl("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return open_impl("open64", path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return openat_impl("openat", dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return openat_impl("openat64", dirfd, path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  ssize_t (*real)(int, void*, size_t) = next("read");
+  if (fd < 0 || fd >= MAX_FDS || !fds[fd].active) return real(fd, buffer, size);
+  long which = env_number("FAULT_READ_OPEN", 0);
+  long long after = env_number("FAULT_READ_AFTER", -1);
+  if (after < 0 || (which > 0 && fds[fd].open_number != which))
+    return real(fd, buffer, size);
+  long long left = after - fds[fd].bytes_read;
+  if (left <= 0) {
+    errno = (int)env_number("FAULT_READ_ERRNO", EIO);
+    return -1;
+  }
+  if ((long long)size > left) size = (size_t)left;
+  ssize_t got = real(fd, buffer, size);
+  if (got > 0) fds[fd].bytes_read += got;
+  return got;
+}
+
+int close(int fd) {
+  int (*real)(int) = next("close");
+  int fail = fd >= 0 && fd < MAX_FDS && fds[fd].active &&
+             env_number("FAULT_CLOSE", 0) == 1;
+  if (fd >= 0 && fd < MAX_FDS) fds[fd].active = 0;
+  int result = real(fd);
+  if (fail && result == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
