@@ -122,6 +122,7 @@ def page_lines(path):
 
 
 HEAD_FIRST = b"<HTML>"
+GENERATING = b"\r\nGeneruje tabele HTML, prosze czekac."
 TAIL = [b"    </TABLE></FONT></CENTER>", b"  <!-- Tabela danych -->", b"",
         b"</BODY>", b"</HTML>"]
 
@@ -139,8 +140,7 @@ def rubrik_rows(rows, columns):
         count, head, tail, partial = page_lines(os.path.join(folder, "dane.htm"))
         want = 20 + rows * (columns + 2)
         check("rubrik rows status", status == 0, status)
-        check("rubrik rows dots", stdout.endswith(b"czekac." + b"." * rows) and
-              stdout.count(b".") - stdout.rstrip(b".").count(b".") == rows)
+        check("rubrik rows dots", stdout.endswith(GENERATING + b"." * rows))
         check("rubrik rows line count", count == want and partial == b"",
               (count, want, partial[:50]))
         check("rubrik rows head", head[0] == HEAD_FIRST and
@@ -172,7 +172,7 @@ def rubrik_one_line(megabytes, fields):
         page = os.path.join(folder, "linia.htm")
         count, head, tail, partial = page_lines(page)
         check("rubrik line status", status == 0, status)
-        check("rubrik line dots", stdout.endswith(b"czekac.."))
+        check("rubrik line dots", stdout.endswith(GENERATING + b"."))
         check("rubrik line line count", count == 20 + fields + 2 and partial == b"",
               count)
         check("rubrik line tail", tail[-5:] == TAIL, tail[-5:])

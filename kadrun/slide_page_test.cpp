@@ -149,7 +149,9 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   auto expected = [](const platform::Date& date) {
     return SlidePageText({"7", "ani0001.htm", "Pic 1.JPG", " G.html ", "1", "2", date});
   };
-  if (text != expected(before)) EXPECT_EQ(text, expected(after));
+  if (text != expected(before)) {
+    EXPECT_EQ(text, expected(after));
+  }
   EXPECT_NE(text.find("CONTENT=\"7; URL=ani0001.htm\">"), std::string::npos);
 }
 
