@@ -135,6 +135,9 @@ int InOutErrorCode(int native_error) {
     case EFBIG:
     case EDQUOT: return 101;
     case EPIPE: return 109;
+    // Windows' device error; EIO's own number, 5, would show as "File
+    // access denied".
+    case EIO: return 1117;
     default: return native_error;
   }
 }

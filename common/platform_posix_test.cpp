@@ -22,6 +22,7 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
   } cases[] = {
       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
       {ENOSPC, 101}, {EFBIG, 101}, {EBADF, 6}, {EBUSY, 32},
+      {EIO, 1117},
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::InOutErrorCode(c.native), c.code) << "errno " << c.native;

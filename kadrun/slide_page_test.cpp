@@ -147,7 +147,9 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const platform::Date after = platform::LocalDate();
   const std::string text = Read(page);
   auto expected = [](const platform::Date& date) {
-    return SlidePageText({"7", "ani0001.htm", "Pic 1.JPG", " G.html ", "1", "2", date});
+    // Names are folded only where the file system ignores case.
+    return SlidePageText({"7", "ani0001.htm", platform::NormalizePath("Pic 1.JPG"),
+                          " G.html ", "1", "2", date});
   };
   if (text != expected(before)) {
     EXPECT_EQ(text, expected(after));
@@ -163,7 +165,8 @@ TEST_F(WriteSlidePageTest, AFolderAtThePagePathIsACreateFailure) {
     FAIL() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind, "EFCreateError");
-    const std::string prefix = "Cannot create file \"" + page + "\". ";
+    const std::string prefix =
+        "Cannot create file \"" + platform::NormalizePath(page) + "\". ";
     EXPECT_EQ(failure.message.substr(0, prefix.size()), prefix);
     EXPECT_GT(failure.message.size(), prefix.size());  // the system's text
   }

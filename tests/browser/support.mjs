@@ -122,17 +122,17 @@ function crc32(bytes) {
   return ~crc >>> 0;
 }
 
-// Reports what every page of `context` holds at the moment its load event
-// fires (pictures included), before a refresh can take it away: the test
-// never races the page it looks at.
-export async function watchLoads(context) {
+// Reports what each document shown in `page` holds at the moment its load
+// event fires (pictures included), before a refresh can take it away: the
+// test never races the page it looks at.
+export async function watchLoads(page) {
   const loads = [];
   let wake = () => {};
-  await context.exposeBinding('reportLoad', (_source, data) => {
+  await page.exposeBinding('reportLoad', (_source, data) => {
     loads.push(data);
     wake();
   });
-  await context.addInitScript(() => {
+  await page.addInitScript(() => {
     window.addEventListener('load', () => {
       const counter = document.querySelector('td[align="left" i] font');
       const link = document.querySelector('a');
@@ -170,27 +170,33 @@ export async function watchLoads(context) {
   };
 }
 
-// Everything needed to run a Windows program under Wine with a Polish
-// locale (ANSI code page 1250), or the reason why it cannot run here.
+// Runs the Windows build under Wine with a Polish locale (ANSI code page
+// 1250) on a prefix of its own; `skip` tells why it cannot run here.
 export function wineSetup() {
   if (!fs.existsSync(kadrunExe)) return { skip: `no Windows build at ${kadrunExe}` };
   if (!onPath('wine') || !onPath('wineserver')) return { skip: 'wine is not installed' };
-  const work = tempDir('browser-wine-');
-  const env = { WINEPREFIX: path.join(work, 'prefix'), WINEDEBUG: '-all', LC_ALL: 'pl_PL.UTF-8' };
-  // Wine hands over names beyond ASCII only under a UTF-8 locale of the
-  // C library by that name; a copy of C.UTF-8 serves where none is installed.
-  const locales = spawnSync('locale', ['-a'], { encoding: 'utf8' }).stdout || '';
-  if (!/^pl_PL\.utf-?8$/im.test(locales) && fs.existsSync('/usr/lib/locale/C.utf8')) {
-    fs.cpSync('/usr/lib/locale/C.utf8', path.join(work, 'locale', 'pl_PL.UTF-8'), { recursive: true });
-    env.LOCPATH = path.join(work, 'locale');
-  }
-  fs.mkdirSync(env.WINEPREFIX);
+  let work = null;
+  let env = null;
   return {
-    env,
-    start() { spawnSync('wineserver', ['-p'], { env: { ...process.env, ...env } }); },
+    start() {
+      work = tempDir('browser-wine-');
+      env = { WINEPREFIX: path.join(work, 'prefix'), WINEDEBUG: '-all', LC_ALL: 'pl_PL.UTF-8' };
+      // Wine hands over names beyond ASCII only under a UTF-8 locale of the C
+      // library by that name; a copy of C.UTF-8 serves where none is installed.
+      const locales = spawnSync('locale', ['-a'], { encoding: 'utf8' }).stdout || '';
+      if (!/^pl_PL\.utf-?8$/im.test(locales) && fs.existsSync('/usr/lib/locale/C.utf8')) {
+        fs.cpSync('/usr/lib/locale/C.utf8', path.join(work, 'locale', 'pl_PL.UTF-8'), { recursive: true });
+        env.LOCPATH = path.join(work, 'locale');
+      }
+      fs.mkdirSync(env.WINEPREFIX);
+      spawnSync('wineserver', ['-p'], { env: { ...process.env, ...env } });
+      return env;
+    },
     stop() {
+      if (!work) return;
       spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env } });
       fs.rmSync(work, { recursive: true, force: true });
+      work = null;
     },
   };
 }

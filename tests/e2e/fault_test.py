@@ -9,12 +9,10 @@ Vanishing and breaking inputs come from a small interposer library
 setting of their own."""
 
 import datetime
-import errno
 import os
 import re
 import resource
 import signal
-import subprocess
 import sys
 import unittest
 
@@ -167,11 +165,6 @@ class FaultTest(harness.TempDirTest):
             after.pop(name, None)
         self.assertEqual(after, before)
 
-    def assertWholeLinesPrefix(self, written, expected):
-        """`written` is how far `expected` got: a prefix of it, and every
-        line in it but possibly the last one cut by the failure is whole."""
-        self.assertEqual(written, expected[:len(written)])
-
     def assertPageOnDate(self, path, build, dates):
         """The page at `path` equals `build(date)` for one of the dates the
         run spanned."""
@@ -276,6 +269,197 @@ class KadrunFaultTest(FaultTest):
                           "", "") + ENTER_PROMPT), result.stdout[-300:])
                 self.assertUnchangedBut(self.before)
 
+
+needs_interposer = unittest.skipUnless(
+    FAULT_LIB and os.path.exists(FAULT_LIB), "the fault interposer is not built")
+
+
+@native_posix
+@needs_rubrik
+class RubrikFaultTest(FaultTest):
+
+    DATA = b"imie;miasto\r\nAla;Krakow\r\n \t\r\nOla;Gdansk\nEla;Lodz\r\n"
+    HEADER = [b"imie", b"miasto"]
+    ROWS = [[b"Ala", b"Krakow"], [b"Ola", b"Gdansk"], [b"Ela", b"Lodz"]]
+
+    def setUp(self):
+        super().setUp()
+        self.data = self.write("dane.txt", self.DATA)
+        self.page = self.path("dane.htm")
+        self.before = self.snapshot()
+
+    def rubrik(self, *args, preload=None, **options):
+        if preload is not None:
+            env = {"LD_PRELOAD": FAULT_LIB,
+                   # A sanitized build wants its runtime first; the
+                   # interposer only passes calls on, so the order is safe.
+                   "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                                   ":verify_asan_link_order=0"}
+            env.update(preload)
+            options["extra_env"] = env
+        return self.run_program(RUBRIK, list(args), **options)
+
+    def page_of(self, rows, tail=True):
+        """A page with the header row and `rows` data rows, built for a date."""
+        def build(date):
+            page = table_head(date) + table_row(self.HEADER, True)
+            for row in rows:
+                page += table_row(row, False)
+            return page + (TABLE_TAIL if tail else b"")
+        return build
+
+    def assertEndsWithReport(self, result, message, dots):
+        """The run stopped with the report; the console ends at the progress
+        text and the dots printed before it."""
+        self.assertRegex(result.stderr, report(b"rubrik", b"EInOutError", message))
+        self.assertEqual(result.status, 1)
+        self.assertTrue(result.stdout.endswith(CRLF + GENERATING + b"." * dots),
+                        result.stdout[-200:])
+
+    def assertWriteErrorEnd(self, result):
+        """Every row was still cut and shown; then the error end names the
+        page, pauses and gives status 1."""
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr, b"")
+        after_dots = CRLF + GENERATING + b"." * (1 + len(self.ROWS)) + CRLF
+        at = result.stdout.find(after_dots)
+        self.assertGreater(at, 0, result.stdout[-300:])
+        message = result.stdout[at + len(after_dots):]
+        self.assertTrue(message.startswith(b"BLAD -?"), message)
+        self.assertIn(os.fsencode(self.page), message)
+        self.assertTrue(message.endswith(CRLF + CRLF + CRLF + ENTER_PROMPT), message)
+        for line in message.split(CRLF)[1:-3]:
+            self.assertTrue(line == b"" or line.startswith(b" " * 7), message)
+
+    # ---- Standard streams --------------------------------------------------------
+
+    def test_console_that_cannot_be_written_ends_before_the_page(self):
+        # Everything up to the progress text waits in the output buffer; its
+        # flush fails before the old page is touched.
+        self.write("dane.htm", b"old page, left alone\r\n")
+        self.before = self.snapshot()
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        cases = [
+            ("closed", {"preexec_fn": close_fd(1)}, b"I/O error 6"),
+            ("full", {"stdout_file": open("/dev/full", "wb")}, b"Disk full"),
+            ("broken pipe", {"stdout_file": write_end}, b"I/O error 109"),
+        ]
+        try:
+            for name, options, message in cases:
+                for args in ([self.data], []):
+                    with self.subTest(stdout=name, args=args):
+                        result = self.rubrik(*args, **options)
+                        self.assertRegex(result.stderr,
+                                         report(b"rubrik", b"EInOutError", message))
+                        self.assertEqual(result.status, 1)
+                        self.assertUnchangedBut(self.before)
+        finally:
+            cases[1][1]["stdout_file"].close()
+            os.close(write_end)
+
+    def test_usage_end_with_standard_input_closed_or_at_its_end(self):
+        usage_end = lines("BLAD -?Brak podanego pliku, jako parametru!", "",
+                          "Program nalezy wywolac z parametrem.", "Na przyklad:",
+                          "    rubrik.exe dane.txt", "", "") + ENTER_PROMPT
+        for name, options in (("closed", {"preexec_fn": close_fd(0)}),
+                              ("at its end", {"stdin": b""})):
+            for args in ([], [self.dir]):
+                with self.subTest(stdin=name, args=args):
+                    result = self.rubrik(*args, **options)
+                    self.assertEqual(result.status, 0)
+                    self.assertEqual(result.stderr, b"")
+                    self.assertTrue(result.stdout.endswith(usage_end),
+                                    result.stdout[-300:])
+                    self.assertUnchangedBut(self.before)
+
+    def test_main_run_needs_no_standard_input(self):
+        result = self.rubrik(self.data, preexec_fn=close_fd(0))
+        self.assertEqual(result.status, 0)
+        self.assertTrue(result.stdout.endswith(GENERATING + b"...."))
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS), result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    # ---- The page cannot be written ------------------------------------------------
+
+    def test_folder_at_the_page_path_is_the_write_error_end(self):
+        self.write(os.path.join("dane.htm", "inside.txt"), b"kept")
+        self.before = self.snapshot()
+        result = self.rubrik(self.data)
+        self.assertWriteErrorEnd(result)
+        self.assertUnchangedBut(self.before)
+
+    def test_short_page_write_is_the_write_error_end(self):
+        # The size limit falls inside the header row: the lines before it are
+        # whole, the one it cuts is as far as it got, none follows.
+        today = datetime.date.today()
+        limit = len(table_head(today)) + 30
+        result = self.rubrik(self.data, preexec_fn=file_size_limit(limit))
+        self.assertWriteErrorEnd(result)
+        with open(self.page, "rb") as f:
+            got = f.read()
+        self.assertEqual(len(got), limit)
+        self.assertIn(got, [self.page_of(self.ROWS)(d)[:limit] for d in result.dates])
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    # ---- The input vanishes or breaks ------------------------------------------------
+
+    @needs_interposer
+    def test_input_that_vanishes_before_the_rows(self):
+        # Open 1 is the first-line read, open 2 the row loop. When even the
+        # first line could not be read, the run goes on with 0 columns.
+        for first_open, columns in ((2, b"2"), (1, b"0")):
+            with self.subTest(failing_from_open=first_open):
+                result = self.rubrik(self.data, preload={
+                    "FAULT_PATH": "dane.txt", "FAULT_OPEN_FROM": str(first_open)})
+                self.assertEndsWithReport(result, b"File not found", 0)
+                self.assertIn(lines(b"Ilosc kolumn w tabeli: " + columns + b"."),
+                              result.stdout)
+                self.assertPageOnDate(self.page, table_head, result.dates)
+                self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_input_read_failing_in_the_row_loop(self):
+        # The reads break inside the third line: two rows are on the page,
+        # whole, and the tail never comes.
+        broken_at = self.DATA.index(b"Ola") + 2
+        result = self.rubrik(self.data, preload={
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
+            "FAULT_READ_AFTER": str(broken_at)})
+        self.assertEndsWithReport(result, b"I/O error 1117", 2)
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS[:1], tail=False),
+                              result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_input_close_failing_after_the_rows(self):
+        # The first-line read passes the failure over; the row loop's does
+        # not: every row is on the page, the tail is not.
+        result = self.rubrik(self.data, preload={
+            "FAULT_PATH": "dane.txt", "FAULT_CLOSE": "1"})
+        self.assertEndsWithReport(result, b"I/O error 1117", 1 + len(self.ROWS))
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS, tail=False),
+                              result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_first_line_read_failing_gives_what_was_read(self):
+        # Three bytes of the first line got through: one column, cut from
+        # every row; the row loop reads the file unharmed.
+        result = self.rubrik(self.data, preload={
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "1",
+            "FAULT_READ_AFTER": "3"})
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertIn(lines("Ilosc kolumn w tabeli: 1."), result.stdout)
+
+        def build(date):
+            page = table_head(date) + table_row([b"imie"], True)
+            for row in self.ROWS:
+                page += table_row(row[:1], False)
+            return page + TABLE_TAIL
+        self.assertPageOnDate(self.page, build, result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
 
 if __name__ == "__main__":
     unittest.main()

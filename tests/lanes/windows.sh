@@ -48,4 +48,15 @@ trap cleanup EXIT
 wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 
-(cd build-win && ctest --output-on-failure -j "$jobs")
+(cd build-win && ctest --output-on-failure -j "$jobs") || exit 1
+
+# The package for Windows users: both programs and the README in one ZIP.
+cmake --build build-win --target package >/dev/null || exit 1
+python3 - build-win/kalejdor-siatkon-*-windows.zip <<'PY'
+import sys, zipfile
+names = {n.rsplit("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist()}
+missing = {"kadrun.exe", "rubrik.exe", "README.txt"} - names
+if missing:
+    sys.exit("package %s lacks %s" % (sys.argv[1], ", ".join(sorted(missing))))
+print("package:", sys.argv[1])
+PY

@@ -1,0 +1,43 @@
+// Reading a delimited text file line by line. LF or CR LF ends a line, a lone
+// CR is dropped, and byte 26 marks the end of the data: at the start of a line
+// nothing after it is read, inside a line it cuts the rest of that line.
+#ifndef RUBRIK_LINE_READER_H_
+#define RUBRIK_LINE_READER_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+// An open input file and the place of its next unread byte. Two readers on
+// one file are independent.
+struct LineReader {
+  platform::FileHandle file = platform::kNoFile;
+  std::vector<char> buffer;
+  std::size_t next = 0;    // first unread byte in buffer
+  std::size_t filled = 0;  // bytes of buffer that hold file data
+  bool file_ended = false;
+};
+
+// Opens the file for reading only; a failure is raised (EInOutError).
+LineReader OpenLineReader(const std::string& path);
+
+// True when no byte is left or the next one is the end mark. Consumes
+// nothing, though it may have to read ahead (and a failed read is raised).
+bool AtEndOfData(LineReader& reader);
+
+// The next line's text, without its break; a line of any length comes whole.
+// A failed read is raised.
+std::string ReadNextLine(LineReader& reader);
+
+// Closes the file; a failure is raised. A closed reader stays closed.
+void CloseLineReader(LineReader& reader);
+
+// The first line of the file at `path`, read by a reader of its own that is
+// closed again before it returns. Never fails: no file, a folder or a file
+// that cannot be opened give the empty text, a failed read what came before
+// it.
+std::string ReadFirstLine(const std::string& path);
+
+#endif  // RUBRIK_LINE_READER_H_

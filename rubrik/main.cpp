@@ -1,0 +1,150 @@
+// rubrik: a table page made from a delimited text file, one row per line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "failure.h"
+#include "fields.h"
+#include "line_reader.h"
+#include "paths.h"
+#include "platform.h"
+#include "table_page.h"
+#include "text.h"
+
+namespace {
+
+struct TableRun {
+  std::string InputPath;
+  std::string StartDir;
+  std::string OutputPath;
+  std::string FirstLine;
+  std::string Separator;
+  std::int32_t ColumnCount = 0;
+  std::int32_t RowCount = 0;
+  std::string_view CurrentLine;  // a view into the line last read
+  bool PageIncomplete = false;   // some page line did not get written
+};
+
+std::string Quoted(std::string_view value) {
+  std::string quoted = "\"";
+  quoted.append(value).append("\".");
+  return quoted;
+}
+
+void WritePageLine(TableRun& run, std::string_view line) {
+  if (!AppendLine(run.OutputPath, line)) run.PageIncomplete = true;
+}
+
+void WriteUsage() {
+  console::WriteLine("BLAD -?Brak podanego pliku, jako parametru!");
+  console::WriteBlankLine();
+  console::WriteLine("Program nalezy wywolac z parametrem.");
+  console::WriteLine("Na przyklad:");
+  console::WriteLine("    rubrik.exe dane.txt");
+  console::WaitForEnter();
+}
+
+// The page would take the input's place: clearing it would destroy the data
+// before a single row is read.
+bool PageIsTheInput(const TableRun& run) {
+  return run.OutputPath == run.InputPath ||
+         platform::SameFile(run.InputPath, run.OutputPath);
+}
+
+void WriteRefusal(const TableRun& run) {
+  console::WriteBlankLine();
+  console::WriteLine("BLAD -?Tabela HTML zajelaby miejsce pliku z danymi " +
+                     Quoted(run.InputPath));
+  console::WriteLine("       Plik z danymi musi miec inne rozszerzenie niz "
+                     "\".htm\", np. \".txt\".");
+  console::WaitForEnter();
+}
+
+void WriteRow(TableRun& run) {
+  WritePageLine(run, RowOpeningLine());
+  for (std::int32_t cell = 0; cell < run.ColumnCount; ++cell) {
+    std::string_view field = TrimView(TakeField(run.Separator, run.CurrentLine));
+    WritePageLine(run, run.RowCount == 1 ? HeaderCellLine(field)
+                                         : DataCellLine(field));
+  }
+  WritePageLine(run, RowClosingLine());
+}
+
+// The dots line has no break of its own, so the message starts on a new one.
+void WritePageFailure(const TableRun& run) {
+  console::WriteBlankLine();
+  console::WriteLine("BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " +
+                     Quoted(run.OutputPath));
+  console::WriteLine("       Strona nie powstala albo jest niepelna.");
+  console::WaitForEnter();
+}
+
+int RunTable() {
+  TableRun run;
+  console::WriteBanner("Siatkon", "2.4", "2012-01-30");
+  console::WriteLine("Informacja: Program pobiera dane z pliku tekstowego.");
+  console::WriteBlankLine();
+  console::WriteBlankLine();
+
+  run.InputPath = platform::NormalizePath(platform::FirstArgument());
+  if (!platform::FileExists(run.InputPath)) {
+    WriteUsage();
+    return 0;
+  }
+
+  console::WriteLine("Program uruchomiono z katalogu:");
+  run.StartDir = CurrentFolder();
+  console::WriteLine(Quoted(run.StartDir));
+  console::WriteBlankLine();
+  console::WriteLine("Program mozna przerwac w dowolnym momencie, przez "
+                     "klikniecie na przycisku \"X\".");
+  console::WriteBlankLine();
+  console::WriteLine("Odczytuje dane z pliku tekstowego " + Quoted(run.InputPath));
+  run.OutputPath = TablePagePath(run.InputPath);
+  run.FirstLine = ReadFirstLine(run.InputPath);
+  run.Separator = ChooseSeparator(run.FirstLine);
+  console::WriteBlankLine();
+  console::WriteLine("Wykryty separator tekstu to znak " + Quoted(run.Separator));
+  run.ColumnCount = CountColumns(run.Separator, run.FirstLine);
+  console::WriteBlankLine();
+  console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) + ".");
+  console::WriteBlankLine();
+  console::WriteLine("Tabela HTML zostanie zapisana w pliku " +
+                     Quoted(run.OutputPath));
+  if (PageIsTheInput(run)) {
+    WriteRefusal(run);
+    return 0;
+  }
+  console::WriteText("Generuje tabele HTML, prosze czekac.");
+  console::Flush();
+
+  if (!ClearPage(run.OutputPath)) run.PageIncomplete = true;
+  for (const std::string& line : HeadLines(TodayText())) WritePageLine(run, line);
+
+  run.RowCount = 0;
+  LineReader reader = OpenLineReader(run.InputPath);
+  while (!AtEndOfData(reader)) {
+    const std::string line = ReadNextLine(reader);
+    run.CurrentLine = line;
+    if (TrimView(run.CurrentLine).empty()) continue;
+    ++run.RowCount;
+    WriteRow(run);
+    console::WriteText(".");
+    console::Flush();
+  }
+  CloseLineReader(reader);
+
+  for (const std::string& line : TailLines()) WritePageLine(run, line);
+  if (run.PageIncomplete) {
+    WritePageFailure(run);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunMainFlow(argc, argv, RunTable);
+}

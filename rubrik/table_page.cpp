@@ -1,0 +1,109 @@
+#include "table_page.h"
+
+#include <cstdio>
+
+#include "console.h"
+#include "files.h"
+#include "paths.h"
+#include "text.h"
+
+std::string TablePagePath(std::string_view input_path) {
+  const std::string ext = ExtensionPart(input_path);
+  std::string page(input_path.substr(0, input_path.size() - ext.size()));
+  return page + ".htm";
+}
+
+bool ClearPage(const std::string& path) {
+  ClearTarget(path);
+  if (!platform::FileExists(path)) return true;
+  platform::ResetAttributes(path);
+  int error = 0;
+  platform::FileHandle file = platform::OpenForAppend(path, &error);
+  if (file == platform::kNoFile) return false;
+  bool emptied = platform::TruncateFile(file, &error);
+  bool closed = platform::CloseFile(file, &error);
+  return emptied && closed;
+}
+
+bool AppendLine(const std::string& path, std::string_view line) {
+  int error = 0;
+  platform::FileHandle file;
+  if (platform::FileExists(path)) {
+    platform::ResetAttributes(path);  // a read-only page still takes the line
+    file = platform::OpenForAppend(path, &error);
+  } else {
+    file = platform::CreateEmptyFile(path, &error);
+  }
+  if (file == platform::kNoFile) return false;
+  std::string bytes;
+  bytes.reserve(line.size() + 2);
+  bytes.append(line).append("\r\n");
+  long written = platform::WriteBytes(file, bytes, &error);
+  bool closed = platform::CloseFile(file, &error);
+  return written == static_cast<long>(bytes.size()) && closed;
+}
+
+std::string PageDateText(const platform::Date& date,
+                         std::string_view month_name) {
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", date.year);
+  std::string text = DecimalText(date.day) + " ";
+  text.append(month_name).append(" ").append(year);
+  return text;
+}
+
+std::string TodayText() {
+  const platform::Date today = platform::LocalDate();
+  return PageDateText(today, platform::LongMonthName(today.month));
+}
+
+std::vector<std::string> HeadLines(std::string_view date_text) {
+  const std::string credit = kAuthorCredit;
+  return {
+      "<HTML>",
+      "<!-- Kratel 2.4 -->",
+      "<!-- " + credit + " -->",
+      "<!-- Data wykonania strony: " + std::string(date_text) + "r. -->",
+      "<HEAD>",
+      Spaces(2) + "<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">",
+      Spaces(2) +
+          "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+          "charset=windows-1250\">",
+      Spaces(2) + "<TITLE>Tabela danych</TITLE>",
+      "</HEAD>",
+      "<BODY BGCOLOR=\"white\">",
+      "",
+      Spaces(2) + "<!-- Tabela danych -->",
+      Spaces(2) + "<BR><BR>",
+      Spaces(2) + "<CENTER><FONT FACE=\"Verdana\" COLOR =\"black\" SIZE=\"3\">",
+      Spaces(4) +
+          "<TABLE BORDER=\"1\" STYLE=\"border-collapse: collapse\" "
+          "BORDERCOLOR=\"black\" BGCOLOR=\"white\">",
+  };
+}
+
+std::string RowOpeningLine() { return Spaces(8) + "<TR HEIGHT=\"20\">"; }
+
+std::string HeaderCellLine(std::string_view cell) {
+  std::string line = Spaces(10) + "<TD ALIGN=\"center\" BGCOLOR=\"#CCCCCC\"><B>&nbsp;";
+  line.append(cell).append("&nbsp;</B></TD>");
+  return line;
+}
+
+std::string DataCellLine(std::string_view cell) {
+  std::string line = Spaces(10) + "<TD>&nbsp;";
+  line.append(cell).append("&nbsp;</TD>");
+  return line;
+}
+
+std::string RowClosingLine() { return Spaces(8) + "</TR>"; }
+
+std::vector<std::string> TailLines() {
+  return {
+      Spaces(4) + "</TABLE></FONT></CENTER>",
+      Spaces(2) + "<!-- Tabela danych -->",
+      "",
+      "</BODY>",
+      "</HTML>",
+  };
+}

@@ -1,0 +1,45 @@
+// The table page: its name, its fixed lines, and the line writer that builds
+// it one line at a time.
+#ifndef RUBRIK_TABLE_PAGE_H_
+#define RUBRIK_TABLE_PAGE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+// The input path without its extension, followed by ".htm".
+std::string TablePagePath(std::string_view input_path);
+
+// Clears the page path for a new page. An old page that could not be deleted
+// is emptied instead, so new lines never follow old content; false when such
+// a page could not be emptied either.
+bool ClearPage(const std::string& path);
+
+// Adds `line` and CR LF to the end of the file, creating it when it is
+// missing; the file is opened and closed within the call. False when the line
+// did not get written whole (a missing folder, a folder at the path, a full
+// disk...).
+bool AppendLine(const std::string& path, std::string_view line);
+
+// "d mmmm yyyy": the day without a leading zero, the month's full name, the
+// year in four digits.
+std::string PageDateText(const platform::Date& date,
+                         std::string_view month_name);
+
+// Today's date as the page shows it, with the locale's month name.
+std::string TodayText();
+
+// Lines 1 to 15 of the page, from <HTML> to the opening of the table.
+std::vector<std::string> HeadLines(std::string_view date_text);
+
+std::string RowOpeningLine();
+std::string HeaderCellLine(std::string_view cell);  // a cell of the first row
+std::string DataCellLine(std::string_view cell);    // a cell of a later row
+std::string RowClosingLine();
+
+// Lines 16 to 20, from the closing of the table to </HTML>.
+std::vector<std::string> TailLines();
+
+#endif  // RUBRIK_TABLE_PAGE_H_

@@ -1,0 +1,145 @@
+#include "table_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string Indent(int count) { return std::string(count, ' '); }
+
+TEST(TablePageTest, HeadLinesByteForByte) {
+  const std::string credit = kAuthorCredit;
+  const std::vector<std::string> expected = {
+      "<HTML>",
+      "<!-- Kratel 2.4 -->",
+      "<!-- " + credit + " -->",
+      "<!-- Data wykonania strony: 5 stycznia 2012r. -->",
+      "<HEAD>",
+      Indent(2) + R"(<META HTTP-EQUIV="Content-Language" CONTENT="pl">)",
+      Indent(2) + R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">)",
+      Indent(2) + "<TITLE>Tabela danych</TITLE>",
+      "</HEAD>",
+      R"(<BODY BGCOLOR="white">)",
+      "",
+      Indent(2) + "<!-- Tabela danych -->",
+      Indent(2) + "<BR><BR>",
+      Indent(2) + R"(<CENTER><FONT FACE="Verdana" COLOR ="black" SIZE="3">)",
+      Indent(4) + R"(<TABLE BORDER="1" STYLE="border-collapse: collapse" BORDERCOLOR="black" BGCOLOR="white">)",
+  };
+  EXPECT_EQ(HeadLines("5 stycznia 2012"), expected);
+}
+
+TEST(TablePageTest, TailLinesByteForByte) {
+  const std::vector<std::string> expected = {
+      Indent(4) + "</TABLE></FONT></CENTER>",
+      Indent(2) + "<!-- Tabela danych -->",
+      "",
+      "</BODY>",
+      "</HTML>",
+  };
+  EXPECT_EQ(TailLines(), expected);
+}
+
+TEST(TablePageTest, RowAndCellLines) {
+  EXPECT_EQ(RowOpeningLine(), Indent(8) + R"(<TR HEIGHT="20">)");
+  EXPECT_EQ(RowClosingLine(), Indent(8) + "</TR>");
+  // Cell texts go in unescaped: markup, ampersands and bytes above 127 stay.
+  const std::string cells[] = {"", "Imie", "<B>x</B> & y", "\"q\"", "\xB3\xF3" "d\xBF"};
+  for (const std::string& cell : cells) {
+    EXPECT_EQ(HeaderCellLine(cell),
+              Indent(10) + R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;)" +
+                  cell + "&nbsp;</B></TD>");
+    EXPECT_EQ(DataCellLine(cell), Indent(10) + "<TD>&nbsp;" + cell + "&nbsp;</TD>");
+  }
+}
+
+TEST(TablePageTest, DateInTheDayMonthYearPattern) {
+  const struct {
+    platform::Date date;
+    std::string month;
+    std::string text;
+  } cases[] = {
+      {{2012, 1, 5}, "January", "5 January 2012"},  // no leading zero
+      {{2026, 12, 31}, "grudnia", "31 grudnia 2026"},
+      {{987, 3, 10}, "March", "10 March 0987"},     // four year digits
+      {{2014, 10, 1}, "pa\xBC" "dziernika", "1 pa\xBC" "dziernika 2014"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageDateText(c.date, c.month), c.text);
+}
+
+TEST(TablePageTest, TodayWithTheLocaleMonthName) {
+  const platform::Date before = platform::LocalDate();
+  const std::string text = TodayText();
+  const platform::Date after = platform::LocalDate();
+  if (text != PageDateText(before, platform::LongMonthName(before.month))) {
+    EXPECT_EQ(text, PageDateText(after, platform::LongMonthName(after.month)));
+  }
+}
+
+TEST(TablePageTest, PagePathReplacesTheExtension) {
+  const std::string sep(1, platform::PathSeparator());
+  const struct {
+    std::string input;
+    std::string page;
+  } cases[] = {
+      {"dane.txt", "dane.htm"},
+      {"dane", "dane.htm"},
+      {"dane.", "dane.htm"},
+      {"dane.csv.txt", "dane.csv.htm"},
+      {"dane.htm", "dane.htm"},
+      {"a.b" + sep + "dane", "a.b" + sep + "dane.htm"},  // a dot in a folder name
+      {"a.b" + sep + "dane.txt", "a.b" + sep + "dane.htm"},
+      {"a" + sep + ".txt", "a" + sep + ".htm"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TablePagePath(c.input), c.page) << c.input;
+}
+
+using AppendLineTest = TestFolder;
+
+TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
+  const std::string page = Path("dane.htm");
+  EXPECT_TRUE(AppendLine(page, "<HTML>"));
+  EXPECT_EQ(Read(page), "<HTML>\r\n");
+  EXPECT_TRUE(AppendLine(page, ""));
+  EXPECT_TRUE(AppendLine(page, "a\xFF"));
+  EXPECT_EQ(Read(page), "<HTML>\r\n\r\na\xFF\r\n");
+}
+
+TEST_F(AppendLineTest, AReadOnlyPageStillTakesTheLine) {
+  const std::string page = Write("dane.htm", "old\r\n");
+  std::filesystem::permissions(page, std::filesystem::perms::owner_read);
+  EXPECT_TRUE(AppendLine(page, "new"));
+  EXPECT_EQ(Read(page), "old\r\nnew\r\n");
+}
+
+TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
+  std::filesystem::create_directory(Path("folder.htm"));
+  Write("file", "x");
+  const std::string paths[] = {
+      Path("folder.htm"),                                    // a folder stands there
+      Path("missing") + platform::PathSeparator() + "a.htm",  // no such folder
+  };
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(AppendLine(path, "<HTML>")) << path;
+    EXPECT_FALSE(AppendLine(path, "<HTML>")) << path;  // and again next time
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("folder.htm")));
+  EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+}
+
+using ClearPageTest = TestFolder;
+
+TEST_F(ClearPageTest, AnOldPageIsGone) {
+  const std::string page = Write("dane.htm", "old page\r\n");
+  std::filesystem::permissions(page, std::filesystem::perms::owner_read);
+  EXPECT_TRUE(ClearPage(page));
+  EXPECT_FALSE(std::filesystem::exists(page));
+  EXPECT_TRUE(ClearPage(page));  // nothing there to clear
+}
+
+}  // namespace

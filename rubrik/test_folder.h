@@ -1,0 +1,41 @@
+// A fresh folder for one test, removed afterwards, with small file helpers.
+#ifndef RUBRIK_TEST_FOLDER_H_
+#define RUBRIK_TEST_FOLDER_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+class TestFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Other builds may run these tests at the same time: a folder of our own.
+    std::random_device random;
+    do {
+      dir_ = std::filesystem::temp_directory_path() /
+             ("rubrik-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const {
+    return (dir_ / name).string();
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = Path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path dir_;
+};
+
+#endif  // RUBRIK_TEST_FOLDER_H_

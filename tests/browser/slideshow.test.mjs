@@ -1,0 +1,167 @@
+// The slideshow pages as a browser shows them: every picture loads, the
+// counter and the close link are right, and the refresh walks the loop.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  fileUrl, findChromium, kadrun, kadrunExe, makeShow, png, root, run, screenshotDir,
+  startBrowser, tempDir, watchLoads, wineSetup,
+} from './support.mjs';
+
+const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
+  : !fs.existsSync(kadrun) ? `kadrun not built (${kadrun})` : false;
+
+// A refresh may come late on a busy machine, never early.
+const SLACK_MS = 5000;
+const NBSP = '\u00a0';
+
+const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
+
+// A folder holding `pictures` (name -> PNG bytes).
+function pictureFolder(pictures) {
+  const folder = tempDir('browser-show-');
+  for (const [name, bytes] of Object.entries(pictures)) fs.writeFileSync(path.join(folder, name), bytes);
+  return folder;
+}
+
+// Pictures of one colour and distinct widths, so that a page showing the
+// wrong file is told apart from one showing the right one.
+function distinctPictures(names) {
+  return Object.fromEntries(names.map((name, k) => [name, png(20 + 4 * k, 12, [30 * k, 90, 160])]));
+}
+
+const widthOf = (bytes) => bytes.readUInt32BE(16);
+
+// What a loaded page must show as picture `number` of `count` of the show in
+// `folder`: one picture, loaded, named by its source and its tooltip, the
+// counter and the close link.
+function checkSlide(load, { folder, pictures, number, count, gallery }) {
+  const where = `${path.basename(load.url)} (picture ${number})`;
+  assert.equal(load.images.length, 1, `${where}: one picture`);
+  const [img] = load.images;
+  const shown = decodeURIComponent(new URL(img.src).pathname);
+  assert.equal(path.dirname(shown), folder, `${where}: picture from the show's folder`);
+  const name = path.basename(shown);
+  assert.ok(name in pictures, `${where}: picture source ${img.src} names no picture`);
+  assert.equal(img.title, `Nazwa pliku:${NBSP}${name}`, `${where}: tooltip`);
+  assert.ok(img.naturalWidth > 0, `${where}: picture ${name} did not load`);
+  assert.equal(img.naturalWidth, widthOf(pictures[name]), `${where}: the file ${name} itself`);
+  assert.equal(load.counter, `${number}${NBSP}/${NBSP}${count}`, `${where}: counter`);
+  assert.equal(load.linkHref, gallery, `${where}: close link as typed`);
+  assert.equal(load.linkTarget, fileUrl(path.join(folder, gallery)), `${where}: close link target`);
+  return name;
+}
+
+// Opens ani0000.htm and lets the refresh run once round the loop and back to
+// the first page; checks every page and every step's timing.
+async function checkLoop(browser, { folder, pictures, gallery, seconds }) {
+  const count = Object.keys(pictures).length;
+  const page = await browser.context.newPage();
+  try {
+    const watch = await watchLoads(page);
+    await page.goto(fileUrl(path.join(folder, pageName(0))));
+    const loads = await watch.waitForLoads(count + 1, (count + 1) * (seconds * 1000 + SLACK_MS));
+    assert.deepEqual(loads.map((l) => path.basename(l.url)),
+      [...Array(count).keys()].map(pageName).concat(pageName(0)), 'pages in loop order');
+    const shown = loads.slice(0, count).map((load, i) =>
+      checkSlide(load, { folder, pictures, number: i + 1, count, gallery }));
+    assert.deepEqual([...shown].sort(), Object.keys(pictures).sort(), 'every picture shown once');
+    for (let i = 0; i < count; i++) {
+      const waited = loads[i + 1].timeOrigin - loads[i].timeOrigin;
+      assert.ok(waited >= seconds * 1000 - 100 && waited <= seconds * 1000 + SLACK_MS,
+        `${pageName(i)} moved on after ${Math.round(waited)} ms; the delay is ${seconds} s`);
+    }
+  } finally {
+    await page.close();
+  }
+}
+
+describe('slideshow pages in Chromium', { skip }, () => {
+  let browser;
+  before(async () => { browser = await startBrowser({ width: 420, height: 240 }); });
+  after(async () => { await browser?.close(); });
+
+  const examples = path.join(root, 'examples', 'zdjecia');
+  const examplePictures = () => Object.fromEntries(fs.readdirSync(examples)
+    .filter((name) => name.endsWith('.png'))
+    .map((name) => [name, fs.readFileSync(path.join(examples, name))]));
+
+  test('a show of the example pictures walks its loop with a delay of 1 s', { timeout: 90_000 }, async () => {
+    const pictures = examplePictures();
+    assert.ok(Object.keys(pictures).length >= 2, 'example pictures present');
+    const folder = pictureFolder(pictures);
+    makeShow(folder, { gallery: 'galeria.html', delay: '1' });
+    await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+
+  test('the first slide of the example show, as a screenshot', { timeout: 60_000 }, async () => {
+    // A long delay keeps the first slide in place while it is photographed.
+    const folder = pictureFolder(examplePictures());
+    const first = makeShow(folder, { gallery: 'index.html', delay: '60' });
+    const page = await browser.context.newPage();
+    try {
+      await page.goto(fileUrl(first));
+      const loaded = await page.$eval('img', (img) => img.naturalWidth);
+      assert.ok(loaded > 0, 'first picture loaded');
+      fs.mkdirSync(screenshotDir, { recursive: true });
+      await page.screenshot({ path: path.join(screenshotDir, 'slideshow.png') });
+    } finally {
+      await page.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test('pictures whose names hold URL and markup characters all load', { timeout: 60_000 }, async () => {
+    // "e%41f" would decode to the decoy "eAf"; "#" and "?" would cut the URL;
+    // '"' would end the attribute; "&", "'" and the space must pass as they are.
+    const names = ['a b.png', 'c#d.png', 'e%41f.png', 'eAf.png', 'g&h.png', "i'j.png", 'k?l.png', 'm"n.png'];
+    const pictures = distinctPictures(names);
+    const folder = pictureFolder(pictures);
+    makeShow(folder, { gallery: 'index.html', delay: '60' });
+    const page = await browser.context.newPage();
+    try {
+      const watch = await watchLoads(page);
+      const shown = [];
+      for (let i = 0; i < names.length; i++) {
+        await page.goto(fileUrl(path.join(folder, pageName(i))));
+        const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
+        shown.push(checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery: 'index.html' }));
+      }
+      assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
+    } finally {
+      await page.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  describe('a delay typed with a sign or in hexadecimal still advances the show', { concurrency: true }, () => {
+    for (const answer of ['+2', '$2', '0x2', 'x2']) {
+      test(`delay answer "${answer}"`, { timeout: 60_000 }, async () => {
+        const pictures = distinctPictures(['pierwsze.png', 'drugie.png']);
+        const folder = pictureFolder(pictures);
+        makeShow(folder, { gallery: 'index.html', delay: answer });
+        await checkLoop(browser, { folder, pictures, gallery: 'index.html', seconds: 2 });
+        fs.rmSync(folder, { recursive: true, force: true });
+      });
+    }
+  });
+
+  describe('pages written by the Windows build under Wine', () => {
+    const wine = wineSetup();
+    if (wine.skip) console.log(`# Windows build case skipped: ${wine.skip}`);
+    after(() => wine.stop?.());
+
+    test('pictures with Polish letters in their names load', { skip: wine.skip || false, timeout: 120_000 }, async () => {
+      // UTF-8 names on disk; the program sees them in code page 1250.
+      const pictures = distinctPictures(['gęś.png', 'łąka.png', 'żółw.png']);
+      const folder = pictureFolder(pictures);
+      const env = wine.start();
+      run('wine', [kadrunExe, 'gęś.png'], { input: 'galeria.html\n1\n', cwd: folder, env });
+      await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
+      fs.rmSync(folder, { recursive: true, force: true });
+    });
+  });
+});
