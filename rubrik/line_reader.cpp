@@ -50,13 +50,9 @@ void ReadLineInto(LineReader& reader, std::string& text) {
 
     char c = reader.buffer[reader.next++];
     if (c == '\n') return;
-    if (c == '\r') {
-      if (HasByte(reader) && reader.buffer[reader.next] == '\n') {
-        ++reader.next;
-        return;
-      }
-      continue;  // a lone CR is dropped
-    }
+    // A lone CR is dropped and one before LF belongs to the break: either way
+    // a CR never reaches the text and never ends the line by itself.
+    if (c == '\r') continue;
     SkipRestOfLine(reader);  // the end mark cuts the line
     return;
   }

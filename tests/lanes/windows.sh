@@ -36,7 +36,8 @@ if ! locale -a 2>/dev/null | grep -qix 'pl_PL\.utf-\?8'; then
     echo "note: no pl_PL.UTF-8 locale; names beyond ASCII may arrive garbled"
   fi
 fi
-export LC_ALL=pl_PL.UTF-8
+# (bash itself may not know the name: its complaint is silenced.)
+{ export LC_ALL=pl_PL.UTF-8; } 2>/dev/null
 
 mkdir -p "$WINEPREFIX"
 cleanup() {

@@ -1,0 +1,51 @@
+// bare_lines PATH LINES BYTES: appends LINES lines holding BYTES bytes in all
+// (line breaks included) to PATH, each with nothing but an existence test, an
+// open, one write and a close. The yardstick for the table page's cost per
+// line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: bare_lines PATH LINES BYTES\n");
+    return 2;
+  }
+  const char* path = argv[1];
+  const long lines = std::atol(argv[2]);
+  const long bytes = std::atol(argv[3]);
+  if (lines <= 0 || bytes < 2 * lines) {
+    std::fprintf(stderr, "bare_lines: need at least 2 bytes per line\n");
+    return 2;
+  }
+  // Lines of the same mean length; the first ones take the remainder.
+  const long base = bytes / lines;
+  const long longer = bytes % lines;
+  std::string line(static_cast<size_t>(base + 1), 'x');
+  unlink(path);
+
+  for (long i = 0; i < lines; ++i) {
+    const size_t size = static_cast<size_t>(i < longer ? base + 1 : base);
+    line[size - 2] = '\r';
+    line[size - 1] = '\n';
+    struct stat info;
+    int fd = stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
+                 ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
+                 : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::perror(path);
+      return 1;
+    }
+    if (write(fd, line.data(), size) != static_cast<ssize_t>(size)) {
+      std::perror(path);
+      return 1;
+    }
+    close(fd);
+    line[size - 2] = line[size - 1] = 'x';
+  }
+  return 0;
+}

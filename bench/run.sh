@@ -1,0 +1,279 @@
+#!/usr/bin/env bash
+# Cost benchmarks: each program against a bare comparator that makes only the
+# system calls its output needs, run interleaved on the same data so that the
+# load of the machine falls on both alike. Prints the time per page (kadrun)
+# and per page line (rubrik), the ratio program / bare, whether the cost per
+# unit stays flat as the input grows, and the peak resident memory. Not a
+# test: figures for the README. Takes a few minutes.
+#
+#   bash bench/run.sh [build-dir]        (default: build-bench)
+#
+# BENCH_REPS (default 5) and BENCH_LINE_REPS (default 3) set the repetitions,
+# BENCH_WIDE_ROWS (default "25 100") the row counts of the wide tables,
+# BENCH_TMP the folder the data goes in (default: the system's temp folder).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+case $build in /*) ;; *) build=$(pwd)/$build ;; esac
+for program in kadrun/kadrun rubrik/rubrik bench/bare_pages bench/bare_lines; do
+  if [ ! -x "$build/$program" ]; then
+    echo "missing $build/$program: cmake --build $build first" >&2
+    exit 2
+  fi
+done
+exec python3 - "$build" <<'EOF'
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1]
+KADRUN = os.path.join(build, "kadrun", "kadrun")
+RUBRIK = os.path.join(build, "rubrik", "rubrik")
+BARE_PAGES = os.path.join(build, "bench", "bare_pages")
+BARE_LINES = os.path.join(build, "bench", "bare_lines")
+REPS = int(os.environ.get("BENCH_REPS", "5"))
+LINE_REPS = int(os.environ.get("BENCH_LINE_REPS", "3"))
+WIDE_ROWS = [int(n) for n in os.environ.get("BENCH_WIDE_ROWS", "25 100").split()]
+WIDE_FIELDS = 20000
+TMP = os.environ.get("BENCH_TMP") or tempfile.gettempdir()
+failures = []
+
+
+def run(argv, cwd, stdin_path=os.devnull):
+    """Runs argv with stdout discarded; gives (status, seconds, peak RSS KiB).
+    The peak comes from /usr/bin/time: a child forked straight from this
+    script would count the script's own memory as its peak."""
+    rss_path = os.path.join(TMP, ".bench-rss-%d" % os.getpid())
+    timed = ["/usr/bin/time", "-f", "%M", "-o", rss_path] + argv
+    with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        proc = subprocess.run(timed, cwd=cwd, stdin=stdin, stdout=null,
+                              stderr=subprocess.PIPE,
+                              env=dict(os.environ, LC_ALL="C"))
+        seconds = time.perf_counter() - start
+    with open(rss_path) as f:
+        rss = int(f.read().split()[-1])
+    os.remove(rss_path)
+    if proc.stderr:
+        print("  stderr of %s: %r" % (os.path.basename(argv[0]), proc.stderr[:300]))
+    return proc.returncode, seconds, rss
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append(name)
+        print("  CHECK FAILED: %s %s" % (name, detail))
+
+
+def interleaved(commands, reps, first=None):
+    """Runs the commands in turn, reps rounds, the order reversed every other
+    round. `first` holds samples already taken for some of them. Gives the
+    seconds of every run, and the peak RSS, per command name."""
+    seconds = {name: [] for name, _, _, _ in commands}
+    rss = {name: 0 for name, _, _, _ in commands}
+    for name, value in (first or {}).items():
+        seconds[name].append(value[0])
+        rss[name] = max(rss[name], value[1])
+    for rep in range(reps):
+        order = commands if rep % 2 == 0 else commands[::-1]
+        for name, argv, cwd, stdin in order:
+            if len(seconds[name]) > rep:
+                continue
+            status, s, r = run(argv, cwd, stdin)
+            check(name + " status", status == 0, status)
+            seconds[name].append(s)
+            rss[name] = max(rss[name], r)
+    return seconds, rss
+
+
+def us(seconds, units):
+    return seconds / units * 1e6
+
+
+def machine():
+    cpu = "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    fs = subprocess.run(["df", "-T", TMP], capture_output=True, text=True)
+    fs_type = fs.stdout.splitlines()[-1].split()[1] if fs.returncode == 0 else "?"
+    load = os.getloadavg()
+    print("machine: %s, %d CPUs, Linux %s, data in %s (%s), load %.1f %.1f %.1f" %
+          (cpu, os.cpu_count(), platform.release(), TMP, fs_type, *load))
+    print("date: %s" % time.strftime("%Y-%m-%d %H:%M"))
+
+
+# ---- kadrun -------------------------------------------------------------------
+
+def kadrun_bench(count, folder):
+    for i in range(count):
+        open(os.path.join(folder, "p%05d.jpg" % i), "wb").close()
+    answers = os.path.join(folder, ".answers")
+    with open(answers, "wb") as f:
+        f.write(b"index.html\n1\n")
+    kadrun = [KADRUN, os.path.join(folder, "x.jpg")]
+    # The first run leaves old pages behind, as every later run finds them.
+    status, _, _ = run(kadrun, folder, answers)
+    check("kadrun status", status == 0, status)
+    pages = [n for n in os.listdir(folder) if n.startswith("ani")]
+    check("kadrun page count", len(pages) == count, len(pages))
+    total = sum(os.path.getsize(os.path.join(folder, n)) for n in pages)
+    page_bytes = str(round(total / max(count, 1)))
+    bare = [BARE_PAGES, folder, str(count), page_bytes]
+    run(bare, folder)
+    commands = [("kadrun", kadrun, folder, answers),
+                ("bare", bare, folder, os.devnull),
+                ("bare-no-chmod", bare + ["--no-chmod"], folder, os.devnull)]
+    seconds, rss = interleaved(commands, REPS)
+    return int(page_bytes), seconds, rss
+
+
+def kadrun_section():
+    print()
+    print("kadrun: pages of a slideshow, %d runs each, interleaved" % REPS)
+    print("  command: printf 'index.html\\n1\\n' | kadrun DIR/x.jpg  (DIR: N empty *.jpg)")
+    print("  bare:    bare_pages DIR N BYTES  (chmod, unlink, create, write, close per page)")
+    print("  strict:  bare_pages DIR N BYTES --no-chmod  (unlink, create, write, close)")
+    print("  %6s %6s | %-19s | %-19s | %-12s | %6s %6s | %s" %
+          ("N", "bytes", "kadrun us/page", "bare us/page", "strict", "ratio",
+           "strict", "peak RSS"))
+    print("  %6s %6s | %9s %9s | %9s %9s | %12s | %6s %6s |" %
+          ("", "", "median", "min", "median", "min", "median", "", ""))
+    results = {}
+    for count in (2000, 10001):
+        folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
+        try:
+            page_bytes, seconds, rss = kadrun_bench(count, folder)
+        finally:
+            shutil.rmtree(folder)
+        k = statistics.median(seconds["kadrun"])
+        b = statistics.median(seconds["bare"])
+        s = statistics.median(seconds["bare-no-chmod"])
+        print("  %6d %6d | %9.1f %9.1f | %9.1f %9.1f | %12.1f | %6.2f %6.2f | %.1f MiB" %
+              (count, page_bytes, us(k, count), us(min(seconds["kadrun"]), count),
+               us(b, count), us(min(seconds["bare"]), count), us(s, count),
+               k / b, k / s, rss["kadrun"] / 1024))
+        results[count] = (us(k, count), us(b, count), rss["kadrun"])
+    # Memory without any picture: what does not grow with the list.
+    folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
+    try:
+        answers = os.path.join(folder, ".answers")
+        with open(answers, "wb") as f:
+            f.write(b"index.html\n1\n")
+        _, _, empty_rss = run([KADRUN, os.path.join(folder, "x.jpg")], folder, answers)
+    finally:
+        shutil.rmtree(folder)
+    k_small, b_small, rss_small = results[2000]
+    k_big, b_big, rss_big = results[10001]
+    print("  linear: us/page at 10,001 / at 2,000: kadrun %.2f, bare %.2f" %
+          (k_big / k_small, b_big / b_small))
+    print("  memory: %.1f MiB with no picture; %.0f bytes more per name "
+          "(2,000 -> 10,001 pictures)" %
+          (empty_rss / 1024, (rss_big - rss_small) * 1024 / 8001))
+
+
+# ---- rubrik -------------------------------------------------------------------
+
+def write_table(path, rows, columns):
+    """A ';'-separated table; the first row is the header. Gives the length
+    of the longest line."""
+    longest = 0
+    with open(path, "w") as f:
+        for r in range(rows):
+            if r == 0:
+                line = ";".join("kolumna%d" % c for c in range(columns))
+            else:
+                line = ";".join("w%dk%d" % (r, c) for c in range(columns))
+            longest = max(longest, len(line))
+            f.write(line + "\n")
+    return longest
+
+
+def rubrik_bench(label, rows, columns, baseline_rss):
+    folder = tempfile.mkdtemp(prefix="bench-rubrik-", dir=TMP)
+    try:
+        data = os.path.join(folder, "dane.txt")
+        longest = write_table(data, rows, columns)
+        rubrik = [RUBRIK, data]
+        first = run(rubrik, folder)
+        check("rubrik status", first[0] == 0, first[0])
+        page = os.path.join(folder, "dane.htm")
+        with open(page, "rb") as f:
+            content = f.read()
+        lines = content.count(b"\r\n")
+        want = 20 + rows * (columns + 2)
+        check("rubrik page lines", lines == want, "%d, not %d" % (lines, want))
+        check("rubrik page end", content.endswith(b"</HTML>\r\n"))
+        del content
+        bare = [BARE_LINES, os.path.join(folder, "bare.htm"), str(lines),
+                str(os.path.getsize(page))]
+        commands = [("rubrik", rubrik, folder, os.devnull),
+                    ("bare", bare, folder, os.devnull)]
+        seconds, rss = interleaved(commands, LINE_REPS,
+                                   first={"rubrik": first[1:]})
+    finally:
+        shutil.rmtree(folder)
+    r = statistics.median(seconds["rubrik"])
+    b = statistics.median(seconds["bare"])
+    extra = max(rss["rubrik"] - baseline_rss, 0) * 1024
+    print("  %-22s %9d | %9.2f %9.2f | %9.2f %9.2f | %6.2f | %8.1f MiB %8d %7.1f" %
+          (label, lines, us(r, lines), us(min(seconds["rubrik"]), lines),
+           us(b, lines), us(min(seconds["bare"]), lines), r / b,
+           rss["rubrik"] / 1024, longest, extra / longest))
+    return us(r, lines), us(b, lines)
+
+
+def rubrik_section():
+    print()
+    print("rubrik: table pages, %d runs each, interleaved" % LINE_REPS)
+    print("  command: rubrik dane.txt  (';'-separated, first row the header)")
+    print("  bare:    bare_lines PAGE LINES BYTES  (stat, open, write, close per "
+          "line; same lines and bytes as the page)")
+    folder = tempfile.mkdtemp(prefix="bench-rubrik-", dir=TMP)
+    try:
+        data = os.path.join(folder, "dane.txt")
+        write_table(data, 1, 1)
+        _, _, baseline_rss = run([RUBRIK, data], folder)
+    finally:
+        shutil.rmtree(folder)
+    print("  memory of a one-cell table: %.1f MiB (the constant)" %
+          (baseline_rss / 1024))
+    print("  %-22s %9s | %-19s | %-19s | %6s | %-12s %8s %7s" %
+          ("table", "lines", "rubrik us/line", "bare us/line", "ratio",
+           "peak RSS", "longest", "extra/"))
+    print("  %-22s %9s | %9s %9s | %9s %9s | %6s | %12s %8s %7s" %
+          ("", "", "median", "min", "median", "min", "", "", "line", "longest"))
+    narrow = rubrik_bench("100,001 rows x 5", 100001, 5, baseline_rss)
+    wide = []
+    for rows in WIDE_ROWS:
+        wide.append(rubrik_bench("%d rows x %d" % (rows, WIDE_FIELDS), rows,
+                                 WIDE_FIELDS, baseline_rss))
+    if len(wide) >= 2:
+        print("  linear: us/line at %d rows / at %d rows: rubrik %.2f, bare %.2f" %
+              (WIDE_ROWS[-1], WIDE_ROWS[0], wide[-1][0] / wide[0][0],
+               wide[-1][1] / wide[0][1]))
+    print("  linear: us/line wide (%d rows) / narrow: rubrik %.2f, bare %.2f" %
+          (WIDE_ROWS[-1], wide[-1][0] / narrow[0], wide[-1][1] / narrow[1]))
+
+
+machine()
+print("build: %s" % build)
+started = time.monotonic()
+kadrun_section()
+rubrik_section()
+print()
+print("took %.0f s" % (time.monotonic() - started))
+if failures:
+    print("CHECKS FAILED: %s" % ", ".join(failures))
+    sys.exit(1)
+EOF
