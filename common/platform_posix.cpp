@@ -209,7 +209,10 @@ std::vector<std::string> FindFiles(const std::string& folder,
 
 void ResetAttributes(const std::string& path) {
   struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  // A chmod costs as much as the open after it, and the table page calls
+  // this once per line: only a file the owner may not write gets one.
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      !(info.st_mode & S_IWUSR))
     chmod(path.c_str(), info.st_mode | S_IWUSR);
 }
 

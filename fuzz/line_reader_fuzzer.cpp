@@ -96,12 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(Clean(first));
   Check(first == first_model);
   Check(ReadFirstLine(" \t" + path + " ") == first);  // the path is trimmed
+  Check(ReadFirstLine(path + ".missing").empty());
   Check(LowestFreeDescriptor() == free_fd);
 
   LineReader reader = OpenLineReader(path);
   std::vector<std::string> lines;
   while (!AtEndOfData(reader)) {
-    Check(lines.size() <= size);  // every line takes at least one byte
+    Check(lines.size() < size);  // every line takes at least one byte
     lines.push_back(ReadNextLine(reader));
     Check(Clean(lines.back()));
   }

@@ -1,6 +1,7 @@
 #include "slide_page.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "console.h"
 #include "failure.h"
@@ -47,47 +48,49 @@ std::string ImageTitleValue(std::string_view name) {
 }
 
 std::string SlidePageText(const SlidePageValues& v) {
-  const std::string credit = kAuthorCredit;
-  const std::string lines[] = {
-      "<HTML><HEAD><TITLE>Lumetta 1.5 " + credit + "</TITLE>",
-      "<!-- Lumetta 1.5 -->",
-      "<!-- " + credit + " -->",
-      "<!-- Data wykonania strony: " + IsoDate(v.Date) + " -->",
-      "<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">",
-      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">",
-      "<META HTTP-EQUIV=\"refresh\" CONTENT=\"" + std::string(v.DelaySeconds) +
-          "; URL=" + std::string(v.NextPageName) + "\">",
-      "</HEAD><BODY BGCOLOR=\"black\">",
-      "<CENTER><TABLE BORDER=\"0\">",
-      Spaces(15) + "<TR><TD WIDTH=\"10\">&nbsp;</TD>",
-      Spaces(19) +
-          "<TD WIDTH=\"160\" ALIGN=\"left\">&nbsp;<FONT FACE=\"Verdana\" "
-          "SIZE=\"3\" COLOR=\"#C0C0C0\">" +
-          std::string(v.PictureNumber) + "&nbsp;/&nbsp;" +
-          std::string(v.PictureCount) + "</FONT>&nbsp;</TD>",
-      Spaces(19) +
-          "<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
-          "none\" HREF=\"" +
-          std::string(v.GalleryPage) + "\">",
-      Spaces(59) +
-          "<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
-          "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>",
-      Spaces(19) + "<TD WIDTH=\"10\">&nbsp;</TD></TR>",
-      Spaces(15) + "<TR><TD WIDTH=\"10\">&nbsp;</TD>",
-      Spaces(19) +
-          "<TD COLSPAN=\"2\" WIDTH=\"320\" ALIGN=\"center\"><IMG SRC=\"" +
-          ImageSourceValue(v.ImageName) + "\" TITLE=\"Nazwa pliku:&nbsp;" +
-          ImageTitleValue(v.ImageName) + "\"></TD>",
-      Spaces(19) + "<TD WIDTH=\"10\">&nbsp;</TD></TR>",
-      Spaces(15) + "<TR><TD WIDTH=\"10\">&nbsp;</TD>",
-      Spaces(19) + "<TD COLSPAN=\"2\">&nbsp;</TD>",
-      Spaces(19) + "<TD WIDTH=\"10\">&nbsp;</TD></TR>",
-      Spaces(8) + "</TABLE></CENTER>",
-      "</BODY></HTML>",
+  // The page grows in one buffer: it is built once per picture, and a string
+  // per line and per piece cost more than the page's own write.
+  std::string page;
+  page.reserve(1536);
+  auto line = [&page](int indent,
+                      std::initializer_list<std::string_view> pieces) {
+    page.append(static_cast<size_t>(indent), ' ');
+    for (std::string_view piece : pieces) page.append(piece);
+    page.append("\r\n");
   };
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  const std::string_view credit = kAuthorCredit;
+  line(0, {"<HTML><HEAD><TITLE>Lumetta 1.5 ", credit, "</TITLE>"});
+  line(0, {"<!-- Lumetta 1.5 -->"});
+  line(0, {"<!-- ", credit, " -->"});
+  line(0, {"<!-- Data wykonania strony: ", IsoDate(v.Date), " -->"});
+  line(0, {"<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">"});
+  line(0, {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"});
+  line(0, {"<META HTTP-EQUIV=\"refresh\" CONTENT=\"", v.DelaySeconds, "; URL=",
+           v.NextPageName, "\">"});
+  line(0, {"</HEAD><BODY BGCOLOR=\"black\">"});
+  line(0, {"<CENTER><TABLE BORDER=\"0\">"});
+  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+  line(19, {"<TD WIDTH=\"160\" ALIGN=\"left\">&nbsp;<FONT FACE=\"Verdana\" "
+            "SIZE=\"3\" COLOR=\"#C0C0C0\">",
+            v.PictureNumber, "&nbsp;/&nbsp;", v.PictureCount,
+            "</FONT>&nbsp;</TD>"});
+  line(19, {"<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
+            "none\" HREF=\"",
+            v.GalleryPage, "\">"});
+  line(59, {"<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
+            "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>"});
+  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+  line(19, {"<TD COLSPAN=\"2\" WIDTH=\"320\" ALIGN=\"center\"><IMG SRC=\"",
+            ImageSourceValue(v.ImageName), "\" TITLE=\"Nazwa pliku:&nbsp;",
+            ImageTitleValue(v.ImageName), "\"></TD>"});
+  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+  line(19, {"<TD COLSPAN=\"2\">&nbsp;</TD>"});
+  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+  line(8, {"</TABLE></CENTER>"});
+  line(0, {"</BODY></HTML>"});
+  return page;
 }
 
 void WriteSlidePage(std::string DelaySeconds, std::string PagePath,

@@ -344,14 +344,20 @@ class RubrikFaultTest(FaultTest):
             ("closed", {"preexec_fn": close_fd(1)}, b"I/O error 6"),
             ("full", {"stdout_file": open("/dev/full", "wb")}, b"Disk full"),
             ("broken pipe", {"stdout_file": write_end}, b"I/O error 109"),
+            # With standard error gone too the report is lost, not the status.
+            ("closed with standard error",
+             {"preexec_fn": lambda: (os.close(1), os.close(2))}, None),
         ]
         try:
             for name, options, message in cases:
                 for args in ([self.data], []):
                     with self.subTest(stdout=name, args=args):
                         result = self.rubrik(*args, **options)
-                        self.assertRegex(result.stderr,
-                                         report(b"rubrik", b"EInOutError", message))
+                        if message is None:
+                            self.assertEqual(result.stderr, b"")
+                        else:
+                            self.assertRegex(result.stderr, report(
+                                b"rubrik", b"EInOutError", message))
                         self.assertEqual(result.status, 1)
                         self.assertUnchangedBut(self.before)
         finally:
@@ -439,6 +445,31 @@ class RubrikFaultTest(FaultTest):
             "FAULT_PATH": "dane.txt", "FAULT_CLOSE": "1"})
         self.assertEndsWithReport(result, b"I/O error 1117", 1 + len(self.ROWS))
         self.assertPageOnDate(self.page, self.page_of(self.ROWS, tail=False),
+                              result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_console_filling_up_between_the_dots(self):
+        # Standard output takes the text before the rows and two dots; the
+        # third dot fails, after its row reached the page.
+        shown = os.fsencode(os.path.realpath(self.dir)) + b"/"
+        before_rows = lines(
+            "--== Siatkon 2.4 (2012-01-30) ==--", CREDIT, "", "",
+            "Informacja: Program pobiera dane z pliku tekstowego.", "", "",
+            "Program uruchomiono z katalogu:", b'"' + shown + b'".', "",
+            'Program mozna przerwac w dowolnym momencie, przez klikniecie na '
+            'przycisku "X".', "",
+            'Odczytuje dane z pliku tekstowego "dane.txt".', "",
+            'Wykryty separator tekstu to znak ";".', "",
+            "Ilosc kolumn w tabeli: 2.", "",
+            'Tabela HTML zostanie zapisana w pliku "dane.htm".',
+        ) + GENERATING
+        result = self.rubrik("dane.txt", cwd=self.dir, preload={
+            "FAULT_WRITE_FD": "1", "FAULT_WRITE_AFTER": str(len(before_rows) + 2)})
+        self.assertEqual(result.stdout, before_rows + b"..")
+        self.assertRegex(result.stderr, report(b"rubrik", b"EInOutError", b"Disk full"))
+        self.assertEqual(result.status, 1)
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS[:2], tail=False),
                               result.dates)
         self.assertUnchangedBut(self.before, "dane.htm")
 

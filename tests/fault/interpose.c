@@ -12,8 +12,12 @@
  *                     open, reads fail with FAULT_READ_ERRNO (default EIO)
  *   FAULT_CLOSE       "1": closing it fails with EIO (the descriptor is
  *                     closed all the same)
+ *   FAULT_WRITE_FD    a descriptor (1 for standard output) that takes only
+ *   FAULT_WRITE_AFTER this many bytes; later writes fail with
+ *                     FAULT_WRITE_ERRNO (default ENOSPC), a write across the
+ *                     limit is cut short
  *
- * Without FAULT_PATH every call goes straight through. */
+ * Without these settings every call goes straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -34,6 +38,7 @@ struct tracked {
 
 static struct tracked fds[MAX_FDS];
 static long opens_seen;
+static long long bytes_written;
 
 static const char* env(const char* name) {
   const char* value = getenv(name);
@@ -140,6 +145,22 @@ ssize_t read(int fd, void* buffer, size_t size) {
   ssize_t got = real(fd, buffer, size);
   if (got > 0) fds[fd].bytes_read += got;
   return got;
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  ssize_t (*real)(int, const void*, size_t) = next("write");
+  long limit = env_number("FAULT_WRITE_AFTER", -1);
+  if (limit < 0 || fd != env_number("FAULT_WRITE_FD", -1))
+    return real(fd, buffer, size);
+  long long left = limit - bytes_written;
+  if (left <= 0) {
+    errno = (int)env_number("FAULT_WRITE_ERRNO", ENOSPC);
+    return -1;
+  }
+  if ((long long)size > left) size = (size_t)left;
+  ssize_t put = real(fd, buffer, size);
+  if (put > 0) bytes_written += put;
+  return put;
 }
 
 int close(int fd) {

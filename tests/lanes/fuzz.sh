@@ -51,7 +51,8 @@ for target in "$root"/fuzz/corpus/*/; do
     echo
   else
     tail -40 "$root/build-fuzz/$name.log"
-    echo "fuzz: $name FAILED; the input is in $findings/"
+    echo "fuzz: $name FAILED; the input is in $findings/ (replay it with"
+    echo "      $binary <file>, then keep it as a case of that code's unit tests)"
     failed+=("$name")
   fi
 done
