@@ -25,9 +25,9 @@ int OpenDescriptorCount() {
   return count;
 }
 
-using PosixPageTest = TestFolder;
+using PosixFilesTest = TestFolder;
 
-TEST_F(PosixPageTest, AReadOnlyPageGetsOwnerWritePermission) {
+TEST_F(PosixFilesTest, AReadOnlyPageGetsOwnerWritePermission) {
   const std::string page = Write("dane.htm", "");
   chmod(page.c_str(), 0444);
   EXPECT_TRUE(AppendLine(page, "x"));
@@ -36,11 +36,11 @@ TEST_F(PosixPageTest, AReadOnlyPageGetsOwnerWritePermission) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
-TEST_F(PosixPageTest, AFullDiskLosesTheLine) {
+TEST_F(PosixFilesTest, AFullDiskLosesTheLine) {
   EXPECT_FALSE(AppendLine("/dev/full", "<HTML>"));
 }
 
-TEST_F(PosixPageTest, AnOldPageThatCannotBeDeletedIsEmptied) {
+TEST_F(PosixFilesTest, AnOldPageThatCannotBeDeletedIsEmptied) {
   // A /proc/self/fd name can be written through but never unlinked.
   const std::string old_page = Write("dane.htm", "old content\r\n");
   int fd = open(old_page.c_str(), O_RDONLY);
@@ -52,7 +52,7 @@ TEST_F(PosixPageTest, AnOldPageThatCannotBeDeletedIsEmptied) {
   EXPECT_EQ(Read(old_page), "<HTML>\r\n");
 }
 
-TEST_F(PosixPageTest, FirstLineReaderLeavesNoDescriptorOpen) {
+TEST_F(PosixFilesTest, FirstLineReaderLeavesNoDescriptorOpen) {
   const std::string input = Write("dane.txt", "a;b\r\n");
   const int before = OpenDescriptorCount();
   EXPECT_EQ(ReadFirstLine(input), "a;b");
@@ -62,7 +62,7 @@ TEST_F(PosixPageTest, FirstLineReaderLeavesNoDescriptorOpen) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-TEST_F(PosixPageTest, AFailedReadIsRaised) {
+TEST_F(PosixFilesTest, AFailedReadIsRaised) {
   LineReader reader = OpenLineReader("/proc/self/mem");
   EXPECT_THROW(AtEndOfData(reader), Failure);
   CloseLineReader(reader);
