@@ -8,7 +8,7 @@
 #
 #   bash bench/run.sh [build-dir]        (default: build-bench)
 #
-# BENCH_REPS (default 5) and BENCH_LINE_REPS (default 3) set the repetitions,
+# BENCH_REPS (default 10) and BENCH_LINE_REPS (default 3) set the repetitions,
 # BENCH_WIDE_ROWS (default "25 100") the row counts of the wide tables,
 # BENCH_TMP the folder the data goes in (default: the system's temp folder).
 set -eu
@@ -36,7 +36,7 @@ KADRUN = os.path.join(build, "kadrun", "kadrun")
 RUBRIK = os.path.join(build, "rubrik", "rubrik")
 BARE_PAGES = os.path.join(build, "bench", "bare_pages")
 BARE_LINES = os.path.join(build, "bench", "bare_lines")
-REPS = int(os.environ.get("BENCH_REPS", "5"))
+REPS = int(os.environ.get("BENCH_REPS", "10"))
 LINE_REPS = int(os.environ.get("BENCH_LINE_REPS", "3"))
 WIDE_ROWS = [int(n) for n in os.environ.get("BENCH_WIDE_ROWS", "25 100").split()]
 WIDE_FIELDS = 20000
@@ -225,11 +225,13 @@ def rubrik_bench(label, rows, columns, baseline_rss):
         shutil.rmtree(folder)
     r = statistics.median(seconds["rubrik"])
     b = statistics.median(seconds["bare"])
-    extra = max(rss["rubrik"] - baseline_rss, 0) * 1024
-    print("  %-22s %9d | %9.2f %9.2f | %9.2f %9.2f | %6.2f | %8.1f MiB %8d %7.1f" %
+    extra = max(rss["rubrik"] - baseline_rss, 0)
+    # Against a short line the extra is only noise.
+    times = "%7.1f" % (extra * 1024 / longest) if longest >= 65536 else "%7s" % "-"
+    print("  %-18s %9d | %9.2f %9.2f | %9.2f %9.2f | %6.2f | %5.1f MiB %6d KiB %8d %s" %
           (label, lines, us(r, lines), us(min(seconds["rubrik"]), lines),
            us(b, lines), us(min(seconds["bare"]), lines), r / b,
-           rss["rubrik"] / 1024, longest, extra / longest))
+           rss["rubrik"] / 1024, extra, longest, times))
     return us(r, lines), us(b, lines)
 
 
@@ -248,11 +250,11 @@ def rubrik_section():
         shutil.rmtree(folder)
     print("  memory of a one-cell table: %.1f MiB (the constant)" %
           (baseline_rss / 1024))
-    print("  %-22s %9s | %-19s | %-19s | %6s | %-12s %8s %7s" %
+    print("  %-18s %9s | %-19s | %-19s | %6s | %9s %10s %8s %7s" %
           ("table", "lines", "rubrik us/line", "bare us/line", "ratio",
-           "peak RSS", "longest", "extra/"))
-    print("  %-22s %9s | %9s %9s | %9s %9s | %6s | %12s %8s %7s" %
-          ("", "", "median", "min", "median", "min", "", "", "line", "longest"))
+           "peak RSS", "above one", "longest", "extra /"))
+    print("  %-18s %9s | %9s %9s | %9s %9s | %6s | %9s %10s %8s %7s" %
+          ("", "", "median", "min", "median", "min", "", "", "cell", "line", "longest"))
     narrow = rubrik_bench("100,001 rows x 5", 100001, 5, baseline_rss)
     wide = []
     for rows in WIDE_ROWS:
@@ -266,11 +268,25 @@ def rubrik_section():
           (WIDE_ROWS[-1], wide[-1][0] / narrow[0], wide[-1][1] / narrow[1]))
 
 
+def hot_paths_section():
+    hot_paths = os.path.join(build, "bench", "hot_paths")
+    if not os.access(hot_paths, os.X_OK):
+        return
+    print()
+    print("pure steps (Google Benchmark): hot_paths --benchmark_min_time=0.2")
+    out = subprocess.run([hot_paths, "--benchmark_min_time=0.2"],
+                         capture_output=True, text=True)
+    for line in out.stdout.splitlines():
+        if line.startswith("BM_"):
+            print("  " + line)
+
+
 machine()
 print("build: %s" % build)
 started = time.monotonic()
 kadrun_section()
 rubrik_section()
+hot_paths_section()
 print()
 print("took %.0f s" % (time.monotonic() - started))
 if failures:

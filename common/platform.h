@@ -100,6 +100,11 @@ std::vector<std::string> FindFiles(const std::string& folder,
 // outcome is not reported.
 void ResetAttributes(const std::string& path);
 
+// The existence test of FileExists and, when it passes, the reset of
+// ResetAttributes, from one look at the file: for a caller that does both
+// for every line it writes.
+bool ResetAttributesIfFileExists(const std::string& path);
+
 // Deletes a file (Windows macro names are avoided on purpose); false when it could not be done.
 bool RemoveFile(const std::string& path);
 

@@ -216,6 +216,14 @@ void ResetAttributes(const std::string& path) {
     chmod(path.c_str(), info.st_mode | S_IWUSR);
 }
 
+bool ResetAttributesIfFileExists(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+    chmod(path.c_str(), info.st_mode | S_IWUSR);
+  return true;
+}
+
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 namespace {

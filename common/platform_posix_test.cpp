@@ -77,4 +77,22 @@ TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+// A page line goes to an existing file only: a folder or nothing at the path
+// means create, and a read-only page must become writable first.
+TEST_F(TempFolder, ResetAttributesIfFileExistsTellsFilesAndUnlocksThem) {
+  Touch("page.htm");
+  ASSERT_EQ(chmod((dir_ + "page.htm").c_str(), 0444), 0);
+  EXPECT_TRUE(platform::ResetAttributesIfFileExists(dir_ + "page.htm"));
+  struct stat info;
+  ASSERT_EQ(stat((dir_ + "page.htm").c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IWUSR);
+
+  ASSERT_EQ(symlink((dir_ + "page.htm").c_str(), (dir_ + "link.htm").c_str()), 0);
+  EXPECT_TRUE(platform::ResetAttributesIfFileExists(dir_ + "link.htm"));
+
+  ASSERT_EQ(mkdir((dir_ + "folder.htm").c_str(), 0755), 0);
+  EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "folder.htm"));
+  EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "missing.htm"));
+}
+
 }  // namespace

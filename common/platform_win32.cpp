@@ -293,6 +293,12 @@ void ResetAttributes(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 }
 
+bool ResetAttributesIfFileExists(const std::string& path) {
+  if (!FileExists(path)) return false;
+  ResetAttributes(path);
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) != 0;
 }

@@ -189,12 +189,16 @@ export function wineSetup() {
         env.LOCPATH = path.join(work, 'locale');
       }
       fs.mkdirSync(env.WINEPREFIX);
-      spawnSync('wineserver', ['-p'], { env: { ...process.env, ...env } });
+      // One server for the whole run, and the prefix made before the program
+      // runs; both go on in the background, so no pipe may be left to them.
+      const quiet = { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 120_000 };
+      spawnSync('wineserver', ['-p'], quiet);
+      spawnSync('wineboot', ['-i'], quiet);
       return env;
     },
     stop() {
       if (!work) return;
-      spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env } });
+      spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 60_000 });
       fs.rmSync(work, { recursive: true, force: true });
       work = null;
     },
