@@ -3,7 +3,13 @@
 set -u
 packages=(cmake g++ ninja-build libgtest-dev python3 clang)
 [ -f tests/lanes/windows.sh ] && packages+=(g++-mingw-w64-x86-64 wine64 wine googletest locales)
-[ -f tests/lanes/browser.sh ] && packages+=(chromium nodejs npm)
+# Node and npm may come from elsewhere than Debian (its packages would then
+# clash with them), and Chromium may be given by CHROMIUM: only what is missing.
+if [ -f tests/lanes/browser.sh ]; then
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+  [ -n "${CHROMIUM:-}" ] || command -v chromium >/dev/null || packages+=(chromium)
+fi
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   missing=()
   for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done

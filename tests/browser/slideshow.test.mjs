@@ -19,11 +19,15 @@ const NBSP = '\u00a0';
 
 const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
 
-// A folder holding `pictures` (name -> PNG bytes).
-function pictureFolder(pictures) {
+// Runs `body` with a new folder holding `pictures` (name -> PNG bytes).
+async function withPictures(pictures, body) {
   const folder = tempDir('browser-show-');
-  for (const [name, bytes] of Object.entries(pictures)) fs.writeFileSync(path.join(folder, name), bytes);
-  return folder;
+  try {
+    for (const [name, bytes] of Object.entries(pictures)) fs.writeFileSync(path.join(folder, name), bytes);
+    await body(folder);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 // Pictures of one colour and distinct widths, so that a page showing the
@@ -91,27 +95,27 @@ describe('slideshow pages in Chromium', { skip }, () => {
   test('a show of the example pictures walks its loop with a delay of 1 s', { timeout: 90_000 }, async () => {
     const pictures = examplePictures();
     assert.ok(Object.keys(pictures).length >= 2, 'example pictures present');
-    const folder = pictureFolder(pictures);
-    makeShow(folder, { gallery: 'galeria.html', delay: '1' });
-    await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
-    fs.rmSync(folder, { recursive: true, force: true });
+    await withPictures(pictures, async (folder) => {
+      makeShow(folder, { gallery: 'galeria.html', delay: '1' });
+      await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
+    });
   });
 
   test('the first slide of the example show, as a screenshot', { timeout: 60_000 }, async () => {
     // A long delay keeps the first slide in place while it is photographed.
-    const folder = pictureFolder(examplePictures());
-    const first = makeShow(folder, { gallery: 'index.html', delay: '60' });
-    const page = await browser.context.newPage();
-    try {
-      await page.goto(fileUrl(first));
-      const loaded = await page.$eval('img', (img) => img.naturalWidth);
-      assert.ok(loaded > 0, 'first picture loaded');
-      fs.mkdirSync(screenshotDir, { recursive: true });
-      await page.screenshot({ path: path.join(screenshotDir, 'slideshow.png') });
-    } finally {
-      await page.close();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
+    await withPictures(examplePictures(), async (folder) => {
+      const first = makeShow(folder, { gallery: 'index.html', delay: '60' });
+      const page = await browser.context.newPage();
+      try {
+        await page.goto(fileUrl(first));
+        const loaded = await page.$eval('img', (img) => img.naturalWidth);
+        assert.ok(loaded > 0, 'first picture loaded');
+        fs.mkdirSync(screenshotDir, { recursive: true });
+        await page.screenshot({ path: path.join(screenshotDir, 'slideshow.png') });
+      } finally {
+        await page.close();
+      }
+    });
   });
 
   test('pictures whose names hold URL and markup characters all load', { timeout: 60_000 }, async () => {
@@ -119,32 +123,32 @@ describe('slideshow pages in Chromium', { skip }, () => {
     // '"' would end the attribute; "&", "'" and the space must pass as they are.
     const names = ['a b.png', 'c#d.png', 'e%41f.png', 'eAf.png', 'g&h.png', "i'j.png", 'k?l.png', 'm"n.png'];
     const pictures = distinctPictures(names);
-    const folder = pictureFolder(pictures);
-    makeShow(folder, { gallery: 'index.html', delay: '60' });
-    const page = await browser.context.newPage();
-    try {
-      const watch = await watchLoads(page);
-      const shown = [];
-      for (let i = 0; i < names.length; i++) {
-        await page.goto(fileUrl(path.join(folder, pageName(i))));
-        const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
-        shown.push(checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery: 'index.html' }));
+    await withPictures(pictures, async (folder) => {
+      makeShow(folder, { gallery: 'index.html', delay: '60' });
+      const page = await browser.context.newPage();
+      try {
+        const watch = await watchLoads(page);
+        const shown = [];
+        for (let i = 0; i < names.length; i++) {
+          await page.goto(fileUrl(path.join(folder, pageName(i))));
+          const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
+          shown.push(checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery: 'index.html' }));
+        }
+        assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
+      } finally {
+        await page.close();
       }
-      assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
-    } finally {
-      await page.close();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
+    });
   });
 
   describe('a delay typed with a sign or in hexadecimal still advances the show', { concurrency: true }, () => {
     for (const answer of ['+2', '$2', '0x2', 'x2']) {
       test(`delay answer "${answer}"`, { timeout: 60_000 }, async () => {
         const pictures = distinctPictures(['pierwsze.png', 'drugie.png']);
-        const folder = pictureFolder(pictures);
-        makeShow(folder, { gallery: 'index.html', delay: answer });
-        await checkLoop(browser, { folder, pictures, gallery: 'index.html', seconds: 2 });
-        fs.rmSync(folder, { recursive: true, force: true });
+        await withPictures(pictures, async (folder) => {
+          makeShow(folder, { gallery: 'index.html', delay: answer });
+          await checkLoop(browser, { folder, pictures, gallery: 'index.html', seconds: 2 });
+        });
       });
     }
   });
@@ -157,11 +161,11 @@ describe('slideshow pages in Chromium', { skip }, () => {
     test('pictures with Polish letters in their names load', { skip: wine.skip || false, timeout: 120_000 }, async () => {
       // UTF-8 names on disk; the program sees them in code page 1250.
       const pictures = distinctPictures(['gęś.png', 'łąka.png', 'żółw.png']);
-      const folder = pictureFolder(pictures);
-      const env = wine.start();
-      run('wine', [kadrunExe, 'gęś.png'], { input: 'galeria.html\n1\n', cwd: folder, env });
-      await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
-      fs.rmSync(folder, { recursive: true, force: true });
+      await withPictures(pictures, async (folder) => {
+        const env = wine.start();
+        run('wine', [kadrunExe, 'gęś.png'], { input: 'galeria.html\n1\n', cwd: folder, env });
+        await checkLoop(browser, { folder, pictures, gallery: 'galeria.html', seconds: 1 });
+      });
     });
   });
 });

@@ -31,7 +31,10 @@ export function onPath(name) {
 }
 
 export function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  const given = process.env.CHROMIUM;
+  if (given) {
+    try { fs.accessSync(given, fs.constants.X_OK); return given; } catch { return null; }
+  }
   return onPath('chromium') || onPath('chromium-browser');
 }
 
@@ -46,12 +49,18 @@ const quietSwitches = [
 export async function startBrowser(viewport = { width: 640, height: 400 }) {
   const { chromium } = await import('playwright-core');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'browser-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    args: quietSwitches,
-    viewport,
-  });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: findChromium(),
+      headless: true,
+      args: quietSwitches,
+      viewport,
+    });
+  } catch (error) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
   return {
     context,
     async close() {
