@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -293,6 +296,45 @@ bool CloseFile(FileHandle file, int* error) {
   return false;
 }
 
+namespace {
+
+bool ToWindows1250(std::string_view text, const std::string& charset,
+                   std::string* converted) {
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 128; })) {
+    *converted = std::string(text);
+    return true;
+  }
+  iconv_t convert = iconv_open("CP1250", charset.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(text);
+  std::string out(in.size() * 4 + 4, '\0');
+  char* in_at = in.data();
+  size_t in_left = in.size();
+  char* out_at = out.data();
+  size_t out_left = out.size();
+  bool ok = iconv(convert, &in_at, &in_left, &out_at, &out_left) !=
+                static_cast<size_t>(-1) &&
+            in_left == 0;
+  iconv_close(convert);
+  if (ok) *converted = out.substr(0, out.size() - out_left);
+  return ok;
+}
+
+// The character set of the locale that the month names come from; only
+// LC_TIME follows the user's settings, so LC_CTYPE's own would be ASCII.
+std::string TimeLocaleCharset() {
+  const char* time_locale = std::setlocale(LC_TIME, nullptr);
+  locale_t locale = newlocale(LC_CTYPE_MASK, time_locale ? time_locale : "C",
+                              static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
+  std::string charset = nl_langinfo_l(CODESET, locale);
+  freelocale(locale);
+  return charset;
+}
+
+}  // namespace
+
 Date LocalDate() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -306,7 +348,14 @@ std::string LongMonthName(int month) {
       "July",    "August",   "September", "October", "November", "December"};
   if (month < 1 || month > 12) return std::string();
   const char* name = nl_langinfo(static_cast<nl_item>(MON_1 + month - 1));
-  return name && *name ? std::string(name) : std::string(kEnglish[month - 1]);
+  if (!name || !*name) return kEnglish[month - 1];
+  // The table page declares windows-1250, while the locale may spell the
+  // name in another character set (utf-8 as a rule): the name is brought
+  // over, and where it has no spelling there the English one serves.
+  std::string converted;
+  return ToWindows1250(name, TimeLocaleCharset(), &converted)
+             ? converted
+             : std::string(kEnglish[month - 1]);
 }
 
 }  // namespace platform

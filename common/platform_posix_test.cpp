@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,6 +94,35 @@ TEST_F(TempFolder, ResetAttributesIfFileExistsTellsFilesAndUnlocksThem) {
   ASSERT_EQ(mkdir((dir_ + "folder.htm").c_str(), 0755), 0);
   EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "folder.htm"));
   EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "missing.htm"));
+}
+
+// The month names of a Polish locale, spelled in utf-8 there, reach the
+// windows-1250 page in its bytes. The locale is made for the test where the
+// system has the tools; elsewhere the case is skipped.
+TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
+  const std::string make = "localedef -i pl_PL -f UTF-8 '" + dir_ +
+                           "pl_PL.UTF-8' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef or pl_PL missing";
+  const char* old_path = std::getenv("LOCPATH");
+  const std::string saved = old_path ? old_path : "";
+  setenv("LOCPATH", dir_.c_str(), 1);
+  const bool polish = std::setlocale(LC_TIME, "pl_PL.UTF-8") != nullptr;
+  const std::string september = platform::LongMonthName(9);
+  const std::string october = platform::LongMonthName(10);
+  const std::string december = platform::LongMonthName(12);
+  std::setlocale(LC_TIME, "C");
+  if (old_path) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
+  if (!polish) GTEST_SKIP() << "the Polish locale did not load";
+  // The locale gives the genitive forms of a date ("22 grudnia 2026").
+  EXPECT_EQ(september, "wrze\x9Cnia");
+  EXPECT_EQ(october, "pa\x9F" "dziernika");
+  EXPECT_EQ(december, "grudnia");
+}
+
+TEST(LongMonthNameTest, TheCLocaleGivesEnglishNames) {
+  std::setlocale(LC_TIME, "C");
+  EXPECT_EQ(platform::LongMonthName(1), "January");
+  EXPECT_EQ(platform::LongMonthName(12), "December");
 }
 
 }  // namespace
