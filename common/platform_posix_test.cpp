@@ -13,6 +13,7 @@
 
 #include "files.h"
 #include "platform.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -29,52 +30,47 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
     EXPECT_EQ(platform::InOutErrorCode(c.native), c.code) << "errno " << c.native;
 }
 
-class TempFolder : public testing::Test {
+class TempFolder : public TestFolder {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/platform-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = std::string(name) + "/";
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    TestFolder::SetUp();
+    folder_ = dir_.string() + "/";
   }
   void Touch(const std::string& name) {
-    std::FILE* f = std::fopen((dir_ + name).c_str(), "wb");
+    std::FILE* f = std::fopen((folder_ + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  std::string dir_;
+  std::string folder_;
 };
 
 TEST_F(TempFolder, FindFilesSkipsFoldersAndSortsLikeNtfs) {
   for (const char* name : {"b.jpg", "A.JPG", ".h.jpg", "_u.jpg", "c.png",
                            "d.jpg.txt", "Z.Jpg"})
     Touch(name);
-  ASSERT_EQ(mkdir((dir_ + "sub.jpg").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((dir_ + "real").c_str(), 0755), 0);
-  ASSERT_EQ(symlink((dir_ + "real").c_str(), (dir_ + "link.jpg").c_str()), 0);
-  ASSERT_EQ(symlink((dir_ + "b.jpg").c_str(), (dir_ + "file-link.jpg").c_str()), 0);
+  ASSERT_EQ(mkdir((folder_ + "sub.jpg").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_ + "real").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((folder_ + "real").c_str(), (folder_ + "link.jpg").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "b.jpg").c_str(), (folder_ + "file-link.jpg").c_str()), 0);
   const std::vector<std::string> expected = {".h.jpg", "A.JPG", "b.jpg",
                                              "file-link.jpg", "Z.Jpg", "_u.jpg"};
-  EXPECT_EQ(platform::FindFiles(dir_, ".jpg"), expected);
-  EXPECT_EQ(platform::FindFiles(dir_, ".JPG"), expected);
-  EXPECT_TRUE(platform::FindFiles(dir_ + "missing/", ".jpg").empty());
+  EXPECT_EQ(platform::FindFiles(folder_, ".jpg"), expected);
+  EXPECT_EQ(platform::FindFiles(folder_, ".JPG"), expected);
+  EXPECT_TRUE(platform::FindFiles(folder_ + "missing/", ".jpg").empty());
 }
 
 TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
   Touch("page.htm");
-  ASSERT_EQ(chmod((dir_ + "page.htm").c_str(), 0444), 0);
-  ClearTarget(dir_ + "page.htm");
-  EXPECT_FALSE(platform::FileExists(dir_ + "page.htm"));
+  ASSERT_EQ(chmod((folder_ + "page.htm").c_str(), 0444), 0);
+  ClearTarget(folder_ + "page.htm");
+  EXPECT_FALSE(platform::FileExists(folder_ + "page.htm"));
 
-  ClearTarget(dir_ + "missing.htm");  // nothing there: nothing happens
+  ClearTarget(folder_ + "missing.htm");  // nothing there: nothing happens
 
-  ASSERT_EQ(mkdir((dir_ + "folder.htm").c_str(), 0755), 0);
-  ClearTarget(dir_ + "folder.htm");
+  ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
+  ClearTarget(folder_ + "folder.htm");
   struct stat info;
-  ASSERT_EQ(stat((dir_ + "folder.htm").c_str(), &info), 0);
+  ASSERT_EQ(stat((folder_ + "folder.htm").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
@@ -82,30 +78,30 @@ TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
 // means create, and a read-only page must become writable first.
 TEST_F(TempFolder, ResetAttributesIfFileExistsTellsFilesAndUnlocksThem) {
   Touch("page.htm");
-  ASSERT_EQ(chmod((dir_ + "page.htm").c_str(), 0444), 0);
-  EXPECT_TRUE(platform::ResetAttributesIfFileExists(dir_ + "page.htm"));
+  ASSERT_EQ(chmod((folder_ + "page.htm").c_str(), 0444), 0);
+  EXPECT_TRUE(platform::ResetAttributesIfFileExists(folder_ + "page.htm"));
   struct stat info;
-  ASSERT_EQ(stat((dir_ + "page.htm").c_str(), &info), 0);
+  ASSERT_EQ(stat((folder_ + "page.htm").c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IWUSR);
 
-  ASSERT_EQ(symlink((dir_ + "page.htm").c_str(), (dir_ + "link.htm").c_str()), 0);
-  EXPECT_TRUE(platform::ResetAttributesIfFileExists(dir_ + "link.htm"));
+  ASSERT_EQ(symlink((folder_ + "page.htm").c_str(), (folder_ + "link.htm").c_str()), 0);
+  EXPECT_TRUE(platform::ResetAttributesIfFileExists(folder_ + "link.htm"));
 
-  ASSERT_EQ(mkdir((dir_ + "folder.htm").c_str(), 0755), 0);
-  EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "folder.htm"));
-  EXPECT_FALSE(platform::ResetAttributesIfFileExists(dir_ + "missing.htm"));
+  ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
+  EXPECT_FALSE(platform::ResetAttributesIfFileExists(folder_ + "folder.htm"));
+  EXPECT_FALSE(platform::ResetAttributesIfFileExists(folder_ + "missing.htm"));
 }
 
 // The month names of a Polish locale, spelled in utf-8 there, reach the
 // windows-1250 page in its bytes. The locale is made for the test where the
 // system has the tools; elsewhere the case is skipped.
 TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
-  const std::string make = "localedef -i pl_PL -f UTF-8 '" + dir_ +
+  const std::string make = "localedef -i pl_PL -f UTF-8 '" + folder_ +
                            "pl_PL.UTF-8' >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef or pl_PL missing";
   const char* old_path = std::getenv("LOCPATH");
   const std::string saved = old_path ? old_path : "";
-  setenv("LOCPATH", dir_.c_str(), 1);
+  setenv("LOCPATH", folder_.c_str(), 1);
   const bool polish = std::setlocale(LC_TIME, "pl_PL.UTF-8") != nullptr;
   const std::string september = platform::LongMonthName(9);
   const std::string october = platform::LongMonthName(10);

@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "files.h"
 #include "platform.h"
+#include "test_folder.h"
 #include "text.h"
 
 namespace {
@@ -68,24 +69,15 @@ TEST(Win32ErrorTest, WindowsNumbersAreTheTableCodes) {
   EXPECT_NE(text.back(), '\r');
 }
 
-class Win32Folder : public testing::Test {
+class Win32Folder : public TestFolder {
  protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("platform-win32-test-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
+    TestFolder::SetUp();
     folder_ = dir_.string() + "\\";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   void Touch(const std::string& name) {
     std::ofstream(folder_ + name, std::ios::binary) << "x";
   }
-  std::filesystem::path dir_;
   std::string folder_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "failure.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -115,26 +116,8 @@ TEST(ImageValueTest, SourceEncodesFourBytesTitleEncodesTheQuote) {
   }
 }
 
-class WriteSlidePageTest : public testing::Test {
- protected:
-  void SetUp() override {
-    // Other builds may run these tests at the same time: a folder of our own.
-    std::random_device random;
-    do {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("slide-page-test-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) const {
-    return (dir_ / name).string();
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::path dir_;
-};
+// A folder of its own for each test.
+using WriteSlidePageTest = TestFolder;
 
 TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const std::string page = Path("ani0000.htm");

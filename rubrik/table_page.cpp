@@ -28,8 +28,9 @@ bool ClearPage(const std::string& path) {
 bool AppendLine(const std::string& path, std::string_view line) {
   int error = 0;
   platform::FileHandle file;
-  if (platform::FileExists(path)) {
-    platform::ResetAttributes(path);  // a read-only page still takes the line
+  // One look tells whether the page is there and unlocks a read-only one:
+  // this runs for every line.
+  if (platform::ResetAttributesIfFileExists(path)) {
     file = platform::OpenForAppend(path, &error);
   } else {
     file = platform::CreateEmptyFile(path, &error);

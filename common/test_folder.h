@@ -1,6 +1,6 @@
 // A fresh folder for one test, removed afterwards, with small file helpers.
-#ifndef RUBRIK_TEST_FOLDER_H_
-#define RUBRIK_TEST_FOLDER_H_
+#ifndef COMMON_TEST_FOLDER_H_
+#define COMMON_TEST_FOLDER_H_
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,13 @@ class TestFolder : public testing::Test {
     std::random_device random;
     do {
       dir_ = std::filesystem::temp_directory_path() /
-             ("rubrik-test-" + std::to_string(random()));
+             ("unit-test-" + std::to_string(random()));
     } while (!std::filesystem::create_directory(dir_));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ignored;  // a test may leave a read-only file behind
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   std::string Path(const std::string& name) const {
     return (dir_ / name).string();
@@ -38,4 +41,4 @@ class TestFolder : public testing::Test {
   std::filesystem::path dir_;
 };
 
-#endif  // RUBRIK_TEST_FOLDER_H_
+#endif  // COMMON_TEST_FOLDER_H_
