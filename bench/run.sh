@@ -8,7 +8,7 @@
 #
 #   bash bench/run.sh [build-dir]        (default: build-bench)
 #
-# BENCH_REPS (default 10) and BENCH_LINE_REPS (default 3) set the repetitions,
+# BENCH_REPS (default 20) and BENCH_LINE_REPS (default 3) set the repetitions,
 # BENCH_WIDE_ROWS (default "25 100") the row counts of the wide tables,
 # BENCH_TMP the folder the data goes in (default: the system's temp folder).
 set -eu
@@ -36,7 +36,7 @@ KADRUN = os.path.join(build, "kadrun", "kadrun")
 RUBRIK = os.path.join(build, "rubrik", "rubrik")
 BARE_PAGES = os.path.join(build, "bench", "bare_pages")
 BARE_LINES = os.path.join(build, "bench", "bare_lines")
-REPS = int(os.environ.get("BENCH_REPS", "10"))
+REPS = int(os.environ.get("BENCH_REPS", "20"))
 LINE_REPS = int(os.environ.get("BENCH_LINE_REPS", "3"))
 WIDE_ROWS = [int(n) for n in os.environ.get("BENCH_WIDE_ROWS", "25 100").split()]
 WIDE_FIELDS = 20000
@@ -89,6 +89,12 @@ def interleaved(commands, reps, first=None):
             seconds[name].append(s)
             rss[name] = max(rss[name], r)
     return seconds, rss
+
+
+def paired_ratio(program, bare):
+    """The median of program / bare over the rounds: a load that comes and
+    goes hits both runs of a round alike."""
+    return statistics.median(p / b for p, b in zip(program, bare))
 
 
 def us(seconds, units):
@@ -144,11 +150,13 @@ def kadrun_section():
     print("  command: printf 'index.html\\n1\\n' | kadrun DIR/x.jpg  (DIR: N empty *.jpg)")
     print("  bare:    bare_pages DIR N BYTES  (chmod, unlink, create, write, close per page)")
     print("  strict:  bare_pages DIR N BYTES --no-chmod  (unlink, create, write, close)")
-    print("  %6s %6s | %-19s | %-19s | %-12s | %6s %6s | %s" %
-          ("N", "bytes", "kadrun us/page", "bare us/page", "strict", "ratio",
-           "strict", "peak RSS"))
-    print("  %6s %6s | %9s %9s | %9s %9s | %12s | %6s %6s |" %
-          ("", "", "median", "min", "median", "min", "median", "", ""))
+    print("  ratio: median of the ratios within each round, and (after /) "
+          "the ratio of the fastest runs")
+    print("  %6s %5s | %-15s | %-15s | %-15s | %-11s | %-11s | %s" %
+          ("N", "bytes", "kadrun us/page", "bare us/page", "strict us/page",
+           "ratio bare", "ratio strict", "peak RSS"))
+    print("  %6s %5s | %7s %7s | %7s %7s | %7s %7s | %11s | %11s |" %
+          ("", "", "median", "min", "median", "min", "median", "min", "", ""))
     results = {}
     for count in (2000, 10001):
         folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
@@ -158,11 +166,16 @@ def kadrun_section():
             shutil.rmtree(folder)
         k = statistics.median(seconds["kadrun"])
         b = statistics.median(seconds["bare"])
-        s = statistics.median(seconds["bare-no-chmod"])
-        print("  %6d %6d | %9.1f %9.1f | %9.1f %9.1f | %12.1f | %6.2f %6.2f | %.1f MiB" %
-              (count, page_bytes, us(k, count), us(min(seconds["kadrun"]), count),
-               us(b, count), us(min(seconds["bare"]), count), us(s, count),
-               k / b, k / s, rss["kadrun"] / 1024))
+        cells = []
+        for name in ("kadrun", "bare", "bare-no-chmod"):
+            cells.append(us(statistics.median(seconds[name]), count))
+            cells.append(us(min(seconds[name]), count))
+        for name in ("bare", "bare-no-chmod"):
+            cells.append(paired_ratio(seconds["kadrun"], seconds[name]))
+            cells.append(min(seconds["kadrun"]) / min(seconds[name]))
+        print("  %6d %5d | %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f | "
+              "%4.2f / %4.2f | %4.2f / %4.2f | %.1f MiB" %
+              (count, page_bytes, *cells, rss["kadrun"] / 1024))
         results[count] = (us(k, count), us(b, count), rss["kadrun"])
     # Memory without any picture: what does not grow with the list.
     folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
@@ -228,9 +241,11 @@ def rubrik_bench(label, rows, columns, baseline_rss):
     extra = max(rss["rubrik"] - baseline_rss, 0)
     # Against a short line the extra is only noise.
     times = "%7.1f" % (extra * 1024 / longest) if longest >= 65536 else "%7s" % "-"
-    print("  %-18s %9d | %9.2f %9.2f | %9.2f %9.2f | %6.2f | %5.1f MiB %6d KiB %8d %s" %
+    print("  %-18s %9d | %9.2f %9.2f | %9.2f %9.2f | %4.2f / %4.2f | %5.1f MiB %6d KiB %8d %s" %
           (label, lines, us(r, lines), us(min(seconds["rubrik"]), lines),
-           us(b, lines), us(min(seconds["bare"]), lines), r / b,
+           us(b, lines), us(min(seconds["bare"]), lines),
+           paired_ratio(seconds["rubrik"], seconds["bare"]),
+           min(seconds["rubrik"]) / min(seconds["bare"]),
            rss["rubrik"] / 1024, extra, longest, times))
     return us(r, lines), us(b, lines)
 
@@ -250,10 +265,12 @@ def rubrik_section():
         shutil.rmtree(folder)
     print("  memory of a one-cell table: %.1f MiB (the constant)" %
           (baseline_rss / 1024))
-    print("  %-18s %9s | %-19s | %-19s | %6s | %9s %10s %8s %7s" %
+    print("  ratio: median of the ratios within each round, and (after /) "
+          "the ratio of the fastest runs")
+    print("  %-18s %9s | %-19s | %-19s | %11s | %9s %10s %8s %7s" %
           ("table", "lines", "rubrik us/line", "bare us/line", "ratio",
            "peak RSS", "above one", "longest", "extra /"))
-    print("  %-18s %9s | %9s %9s | %9s %9s | %6s | %9s %10s %8s %7s" %
+    print("  %-18s %9s | %9s %9s | %9s %9s | %11s | %9s %10s %8s %7s" %
           ("", "", "median", "min", "median", "min", "", "", "cell", "line", "longest"))
     narrow = rubrik_bench("100,001 rows x 5", 100001, 5, baseline_rss)
     wide = []
