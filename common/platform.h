@@ -105,8 +105,9 @@ void ResetAttributes(const std::string& path);
 // for every line it writes.
 bool ResetAttributesIfFileExists(const std::string& path);
 
-// Deletes a file (Windows macro names are avoided on purpose); false when it could not be done.
-bool RemoveFile(const std::string& path);
+// Deletes a file (Windows macro names are avoided on purpose); false with
+// *error set when it could not be done.
+bool RemoveFile(const std::string& path, int* error);
 
 using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;

@@ -227,7 +227,11 @@ bool ResetAttributesIfFileExists(const std::string& path) {
   return true;
 }
 
-bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path, int* error) {
+  if (unlink(path.c_str()) == 0) return true;
+  *error = errno;
+  return false;
+}
 
 namespace {
 

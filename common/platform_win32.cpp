@@ -299,8 +299,10 @@ bool ResetAttributesIfFileExists(const std::string& path) {
   return true;
 }
 
-bool RemoveFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) != 0;
+bool RemoveFile(const std::string& path, int* error) {
+  if (DeleteFileA(path.c_str())) return true;
+  *error = LastError();
+  return false;
 }
 
 FileHandle CreateEmptyFile(const std::string& path, int* error) {
