@@ -28,10 +28,14 @@ failures = []
 def measure(argv, cwd, stdin_bytes):
     """Runs argv; gives (status, seconds, peak RSS in MiB, stdout bytes)."""
     out_path = os.path.join(cwd, ".stdout")
+    # /usr/bin/time measures the program alone: a child forked from this
+    # script keeps the script's own peak through its exec.
+    rss_path = os.path.join(cwd, ".rss")
     with open(out_path, "wb") as out:
         r, w = os.pipe()
         start = time.monotonic()
-        proc = subprocess.Popen(argv, cwd=cwd, stdin=r, stdout=out,
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_path]
+                                + list(argv), cwd=cwd, stdin=r, stdout=out,
                                 stderr=subprocess.PIPE,
                                 env=dict(os.environ, LC_ALL="C"))
         os.close(r)
@@ -45,9 +49,12 @@ def measure(argv, cwd, stdin_bytes):
     with open(out_path, "rb") as f:
         stdout = f.read()
     os.remove(out_path)
+    with open(rss_path) as f:
+        peak_kib = int(f.read().split()[-1])
+    os.remove(rss_path)
     if err:
         sys.stdout.write("  stderr: %r\n" % err[:300])
-    return proc.returncode, seconds, usage.ru_maxrss / 1024.0, stdout
+    return proc.returncode, seconds, peak_kib / 1024.0, stdout
 
 
 def check(name, condition, detail=""):
