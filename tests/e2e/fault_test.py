@@ -18,7 +18,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import CRLF, lines  # noqa: E402
+from harness import (  # noqa: E402
+    CRLF, lines, CREDIT, ENTER_PROMPT, GALLERY_PROMPT, GENERATING, C_LOCALE, ENGLISH_MONTHS)
 
 KADRUN = harness.KADRUN
 RUBRIK = harness.RUBRIK
@@ -31,13 +32,6 @@ native_posix = unittest.skipUnless(
     "needs a native POSIX run")
 needs_rubrik = unittest.skipUnless(RUBRIK, "rubrik is not built")
 
-CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
-ENTER_PROMPT = b"Nacisnij klawisz ENTER..."
-GALLERY_PROMPT = b"Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: "
-GENERATING = b"Generuje tabele HTML, prosze czekac."
-
-# The C locale, so that system error texts and month names are English.
-C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
 
 def report(module, kind, message):
@@ -96,8 +90,7 @@ def slide_page(delay, next_page, image, gallery, number, count, date):
     )
 
 
-MONTHS = ["January", "February", "March", "April", "May", "June", "July",
-          "August", "September", "October", "November", "December"]
+MONTHS = ENGLISH_MONTHS
 
 
 def table_head(date):

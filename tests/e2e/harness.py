@@ -16,6 +16,19 @@ RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 TARGET = os.environ.get("E2E_TARGET", "posix")
 
 CRLF = b"\r\n"
+POSIX = TARGET == "posix"
+posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
+
+# Texts both programs share, and the ones the tests of several files expect.
+CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
+ENTER_PROMPT = b"Nacisnij klawisz ENTER..."
+GALLERY_PROMPT = b"Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: "
+DELAY_PROMPT = b"Czas (w sekundach), po ktorym nastapi przejscie do kolejnej strony: "
+GENERATING = b"Generuje tabele HTML, prosze czekac."
+ENGLISH_MONTHS = ["January", "February", "March", "April", "May", "June", "July",
+                  "August", "September", "October", "November", "December"]
+# English month names, and system texts that do not depend on the machine.
+C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
 
 class Result:

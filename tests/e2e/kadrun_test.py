@@ -10,16 +10,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import CRLF, lines  # noqa: E402
+from harness import (  # noqa: E402
+    CRLF, lines, POSIX, posix_only, CREDIT, GALLERY_PROMPT, DELAY_PROMPT, ENTER_PROMPT)
 
 KADRUN = harness.KADRUN
-POSIX = harness.TARGET == "posix"
-posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
-
-CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
-GALLERY_PROMPT = b"Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: "
-DELAY_PROMPT = b"Czas (w sekundach), po ktorym nastapi przejscie do kolejnej strony: "
-ENTER_PROMPT = b"Nacisnij klawisz ENTER..."
 
 
 # ---- What differs between the platforms ------------------------------------

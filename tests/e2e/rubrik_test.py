@@ -11,19 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import CRLF, lines  # noqa: E402
+from harness import (  # noqa: E402
+    CRLF, lines, POSIX, posix_only, CREDIT, ENTER_PROMPT, GENERATING, ENGLISH_MONTHS, C_LOCALE)
 
 RUBRIK = harness.RUBRIK
-POSIX = harness.TARGET == "posix"
-posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
-
-CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
-ENTER_PROMPT = b"Nacisnij klawisz ENTER..."
-GENERATING = b"Generuje tabele HTML, prosze czekac."
-ENGLISH_MONTHS = ["January", "February", "March", "April", "May", "June", "July",
-                  "August", "September", "October", "November", "December"]
-# English month names, and system texts that do not depend on the machine.
-C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
 
 # ---- What differs between the platforms ------------------------------------
