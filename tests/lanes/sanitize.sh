@@ -12,6 +12,7 @@ if ! echo 'int main(){}' | c++ -x c++ -fsanitize=address,undefined -o /dev/null 
 fi
 
 export ASAN_OPTIONS="halt_on_error=1:exitcode=86:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lanes/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1"
 
 cmake --preset sanitize >/dev/null
