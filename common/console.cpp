@@ -82,6 +82,12 @@ void WriteText(std::string_view text) { Put(text); }
 
 void Flush() { WriteOut(); }
 
+std::string QuotedValue(std::string_view value) {
+  std::string quoted = "\"";
+  quoted.append(value).append("\".");
+  return quoted;
+}
+
 std::string ReadLine() {
   std::string line;
   bool text_ended = false;  // after byte 26 the rest of the line is dropped

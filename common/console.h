@@ -13,6 +13,9 @@ void WriteBlankLine();
 void WriteText(std::string_view text);  // no line break
 void Flush();
 
+// A value as messages show it: between double quotes, then a period.
+std::string QuotedValue(std::string_view value);
+
 // One line of standard input without its line break: LF or CR LF end it, a
 // lone CR is dropped, byte 26 ends its text. At the end of input it gives
 // what was read before it.

@@ -23,12 +23,6 @@ struct SlideshowRun {
   std::vector<std::string> ImageList;
 };
 
-std::string Quoted(std::string_view value) {
-  std::string quoted = "\"";
-  quoted.append(value).append("\".");
-  return quoted;
-}
-
 void WriteNotes() {
   console::WriteLine("UWAGA: 1. Przed skorzystaniem z programu \"Kalejdor\", nalezy");
   console::WriteLine("          (jezeli zachodzi taka potrzeba) najpierw wykonac zmiane");
@@ -50,11 +44,11 @@ void ResolveArgument(SlideshowRun& run) {
   run.ImageDir = Trim(FolderPart(run.SourcePath));
   console::WriteBlankLine();
   console::WriteLine("Zdjecia beda pobierane z katalogu:");
-  console::WriteLine(Quoted(run.ImageDir));
+  console::WriteLine(console::QuotedValue(run.ImageDir));
   run.OutputDir = run.ImageDir;
   console::WriteBlankLine();
   console::WriteLine("Dane beda zapisywane w katalogu:");
-  console::WriteLine(Quoted(run.ImageDir));
+  console::WriteLine(console::QuotedValue(run.ImageDir));
   run.ImageExt = Trim(ExtensionPart(run.SourcePath));
 }
 
@@ -110,7 +104,7 @@ int RunSlideshow() {
                      " plik(i/ow).");
   console::WriteBlankLine();
   console::WriteLine("Pliki beda zapisywane do katalogu:");
-  console::WriteLine(Quoted(run.OutputDir));
+  console::WriteLine(console::QuotedValue(run.OutputDir));
   console::WriteBlankLine();
   console::WriteBlankLine();
   console::WriteLine("Wykonuje zadanie...");

@@ -26,12 +26,6 @@ struct TableRun {
   bool PageIncomplete = false;   // some page line did not get written
 };
 
-std::string Quoted(std::string_view value) {
-  std::string quoted = "\"";
-  quoted.append(value).append("\".");
-  return quoted;
-}
-
 void WritePageLine(TableRun& run, std::string_view line) {
   if (!AppendLine(run.OutputPath, line)) run.PageIncomplete = true;
 }
@@ -55,7 +49,7 @@ bool PageIsTheInput(const TableRun& run) {
 void WriteRefusal(const TableRun& run) {
   console::WriteBlankLine();
   console::WriteLine("BLAD -?Tabela HTML zajelaby miejsce pliku z danymi " +
-                     Quoted(run.InputPath));
+                     console::QuotedValue(run.InputPath));
   console::WriteLine("       Plik z danymi musi miec inne rozszerzenie niz "
                      "\".htm\", np. \".txt\".");
   console::WaitForEnter();
@@ -75,7 +69,7 @@ void WriteRow(TableRun& run) {
 void WritePageFailure(const TableRun& run) {
   console::WriteBlankLine();
   console::WriteLine("BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " +
-                     Quoted(run.OutputPath));
+                     console::QuotedValue(run.OutputPath));
   console::WriteLine("       Strona nie powstala albo jest niepelna.");
   console::WaitForEnter();
 }
@@ -95,23 +89,23 @@ int RunTable() {
 
   console::WriteLine("Program uruchomiono z katalogu:");
   run.StartDir = CurrentFolder();
-  console::WriteLine(Quoted(run.StartDir));
+  console::WriteLine(console::QuotedValue(run.StartDir));
   console::WriteBlankLine();
   console::WriteLine("Program mozna przerwac w dowolnym momencie, przez "
                      "klikniecie na przycisku \"X\".");
   console::WriteBlankLine();
-  console::WriteLine("Odczytuje dane z pliku tekstowego " + Quoted(run.InputPath));
+  console::WriteLine("Odczytuje dane z pliku tekstowego " + console::QuotedValue(run.InputPath));
   run.OutputPath = TablePagePath(run.InputPath);
   run.FirstLine = ReadFirstLine(run.InputPath);
   run.Separator = ChooseSeparator(run.FirstLine);
   console::WriteBlankLine();
-  console::WriteLine("Wykryty separator tekstu to znak " + Quoted(run.Separator));
+  console::WriteLine("Wykryty separator tekstu to znak " + console::QuotedValue(run.Separator));
   run.ColumnCount = CountColumns(run.Separator, run.FirstLine);
   console::WriteBlankLine();
   console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) + ".");
   console::WriteBlankLine();
   console::WriteLine("Tabela HTML zostanie zapisana w pliku " +
-                     Quoted(run.OutputPath));
+                     console::QuotedValue(run.OutputPath));
   if (PageIsTheInput(run)) {
     WriteRefusal(run);
     return 0;

@@ -15,8 +15,7 @@ std::string TablePagePath(std::string_view input_path) {
 
 bool ClearPage(const std::string& path) {
   ClearTarget(path);
-  if (!platform::FileExists(path)) return true;
-  platform::ResetAttributes(path);
+  if (!platform::ResetAttributesIfFileExists(path)) return true;
   int error = 0;
   platform::FileHandle file = platform::OpenForAppend(path, &error);
   if (file == platform::kNoFile) return false;
