@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cstdint>
+
 #include "failure.h"
 #include "platform.h"
 
@@ -9,7 +11,7 @@ namespace console {
 namespace {
 
 // Output to a file or pipe goes out in blocks; to a console at once.
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = size_t{64} * 1024;
 
 std::string& Pending() {
   static std::string pending;
@@ -19,10 +21,9 @@ std::string& Pending() {
 void WriteOut() {
   std::string& pending = Pending();
   if (pending.empty()) return;
-  int error = 0;
-  bool ok = platform::WriteStdout(pending, &error);
+  const std::error_code error = platform::WriteStdout(pending);
   pending.clear();
-  if (!ok) RaiseInOutError(error);
+  if (error) RaiseInOutError(error);
 }
 
 void Put(std::string_view bytes) {
@@ -34,8 +35,8 @@ void Put(std::string_view bytes) {
 // Standard input, read in blocks; only this program reads it.
 struct InputBuffer {
   char bytes[4096];
-  long size = 0;
-  long next = 0;
+  std::int64_t size = 0;
+  std::int64_t next = 0;
   bool at_end = false;
 };
 
@@ -49,14 +50,14 @@ int NextByte() {
   InputBuffer& in = Input();
   if (in.next == in.size) {
     if (in.at_end) return -1;
-    int error = 0;
-    long got = platform::ReadStdin(in.bytes, sizeof in.bytes, &error);
-    if (got < 0) RaiseInOutError(error);
-    if (got == 0) {
+    const platform::Result<std::int64_t> got =
+        platform::ReadStdin(in.bytes, sizeof in.bytes);
+    if (got.error) RaiseInOutError(got.error);
+    if (got.value == 0) {
       in.at_end = true;
       return -1;
     }
-    in.size = got;
+    in.size = got.value;
     in.next = 0;
   }
   return static_cast<unsigned char>(in.bytes[in.next++]);
@@ -128,11 +129,9 @@ void WaitForEnter() {
   Ask("Nacisnij klawisz ENTER...");
 }
 
-void FinishOutput() { WriteOut(); }
-
 void WriteOutPending() {
-  int error = 0;
-  if (!Pending().empty()) platform::WriteStdout(Pending(), &error);
+  // The report follows whatever happens here: a failed write is not news.
+  if (!Pending().empty()) (void)platform::WriteStdout(Pending());
   Pending().clear();
 }
 

@@ -11,6 +11,7 @@ namespace console {
 void WriteLine(std::string_view text);
 void WriteBlankLine();
 void WriteText(std::string_view text);  // no line break
+// Writes out what is buffered; a failure is raised. Also ends every run.
 void Flush();
 
 // A value as messages show it: between double quotes, then a period.
@@ -30,9 +31,6 @@ void WriteBanner(std::string_view product, std::string_view version,
 
 // The pause before an error end.
 void WaitForEnter();
-
-// End of a run: writes out what is buffered; a failure is raised.
-void FinishOutput();
 
 // Writes out what is buffered and ignores failures; for the failure report.
 void WriteOutPending();

@@ -6,49 +6,63 @@
 #include "console.h"
 #include "platform.h"
 
+std::string_view FailureKindName(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::kInOutError: return "EInOutError";
+    case FailureKind::kFCreateError: return "EFCreateError";
+    case FailureKind::kWriteError: return "EWriteError";
+    case FailureKind::kOutOfMemory: return "EOutOfMemory";
+  }
+  return "Exception";
+}
+
 std::string InOutErrorMessage(int code) {
+  using namespace in_out_code;
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
+    case kFileNotFound: return "File not found";
+    case kPathNotFound: return "Invalid filename";
+    case kTooManyOpenFiles: return "Too many open files";
+    case kAccessDenied: return "File access denied";
+    case kReadBeyondEnd: return "Read beyond end of file";
+    case kDiskFull: return "Disk full";
+    case kInvalidNumericInput: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
   }
 }
 
 namespace {
 
-[[noreturn]] void Raise(std::string kind, std::string message,
+[[noreturn]] void Raise(FailureKind kind, std::string message,
                         const void* place) {
-  throw Failure{std::move(kind), std::move(message),
+  throw Failure{kind, std::move(message),
                 platform::ImageOffset(place)};
 }
 
 std::string HexAddress(std::uint32_t address) {
   char digits[9];
-  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(address));
+  (void)std::snprintf(digits, sizeof digits, "%08X",
+                      static_cast<unsigned>(address));
   return digits;
 }
 
 }  // namespace
 
-__attribute__((noinline)) void RaiseInOutError(int native_error) {
-  Raise("EInOutError",
-        InOutErrorMessage(platform::InOutErrorCode(native_error)),
+__attribute__((noinline)) void RaiseInOutError(std::error_code error) {
+  Raise(FailureKind::kInOutError,
+        InOutErrorMessage(platform::InOutErrorCode(error)),
         __builtin_return_address(0));
 }
 
-__attribute__((noinline)) void RaiseFailure(std::string kind,
+__attribute__((noinline)) void RaiseFailure(FailureKind kind,
                                             std::string message) {
-  Raise(std::move(kind), std::move(message), __builtin_return_address(0));
+  Raise(kind, std::move(message), __builtin_return_address(0));
 }
 
 std::string FailureReportText(const Failure& failure,
                               std::string_view module) {
-  std::string text = "Exception " + failure.kind + " in module ";
+  std::string text = "Exception ";
+  text += FailureKindName(failure.kind);
+  text += " in module ";
   text += module;
   text += " at " + HexAddress(failure.address) + ".\r\n";
   text += failure.message;
@@ -62,15 +76,15 @@ int RunMainFlow(int argc, char** argv, int (*run)()) {
   Failure failure;
   try {
     int status = run();
-    console::FinishOutput();
+    console::Flush();
     return status;
   } catch (const Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {
-    failure = Failure{"EOutOfMemory", "Out of memory", 0};
+    failure = Failure{FailureKind::kOutOfMemory, "Out of memory", 0};
   }
   console::WriteOutPending();
-  platform::WriteStderr(platform::ToConsoleCodePage(
-      FailureReportText(failure, platform::ModuleName())));
+  platform::WriteFailureReport(
+      FailureReportText(failure, platform::ModuleName()));
   return 1;
 }

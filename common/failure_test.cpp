@@ -46,7 +46,7 @@ TEST(FailureReportTextTest, ThreeLinesWithThePeriodRule) {
       {"Trailing space ", "Trailing space ."},
   };
   for (const auto& c : cases) {
-    Failure failure{"EInOutError", c.message, 0x1234};
+    Failure failure{FailureKind::kInOutError, c.message, 0x1234};
     EXPECT_EQ(FailureReportText(failure, "kadrun"),
               "Exception EInOutError in module kadrun at 00001234.\r\n" +
                   c.second_line + "\r\n\r\n")
@@ -67,7 +67,7 @@ TEST(FailureReportTextTest, PlaceIsEightUppercaseHexDigits) {
       {0xFFFFFFFF, "FFFFFFFF"},
   };
   for (const auto& c : cases) {
-    Failure failure{"EFCreateError", "m", c.address};
+    Failure failure{FailureKind::kFCreateError, "m", c.address};
     EXPECT_EQ(FailureReportText(failure, "rubrik.exe"),
               "Exception EFCreateError in module rubrik.exe at " + c.digits +
                   ".\r\nm.\r\n\r\n");
@@ -76,10 +76,10 @@ TEST(FailureReportTextTest, PlaceIsEightUppercaseHexDigits) {
 
 TEST(RaiseFailureTest, CarriesKindAndMessageAsRaised) {
   try {
-    RaiseFailure("EWriteError", "Stream write error");
+    RaiseFailure(FailureKind::kWriteError, "Stream write error");
     FAIL() << "RaiseFailure returned";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind, "EWriteError");
+    EXPECT_EQ(FailureKindName(failure.kind), "EWriteError");
     EXPECT_EQ(failure.message, "Stream write error");
   }
 }

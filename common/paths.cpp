@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include "failure.h"
 #include "platform.h"
 
 namespace {
@@ -28,8 +29,9 @@ std::string ExtensionPart(std::string_view path) {
 }
 
 std::string CurrentFolder() {
-  return platform::NormalizePath(platform::CurrentDirectory() +
-                                 platform::PathSeparator());
+  platform::Result<std::string> current = platform::CurrentDirectory();
+  if (current.error) RaiseInOutError(current.error);
+  return platform::NormalizePath(current.value + platform::PathSeparator());
 }
 
 std::string AbsolutePath(std::string_view path) {

@@ -56,7 +56,7 @@ TEST(PathsPosixTest, ExtensionOnlyAfterTheLastSlash) {
 }
 
 TEST(PathsPosixTest, RelativePathsGetTheCurrentDirectoryAndASlash) {
-  const std::string cwd = platform::CurrentDirectory();
+  const std::string cwd = platform::CurrentDirectory().value;
   const std::string folder = cwd == "/" ? "//" : cwd + "/";
   EXPECT_EQ(CurrentFolder(), folder);
   const PathCase cases[] = {

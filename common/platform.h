@@ -1,15 +1,62 @@
 // Every call into the operating system, declared once. The build picks
 // platform_posix.cpp or platform_win32.cpp; the rest of the code never asks
 // which one it got.
+//
+// How failures are reported, everywhere in this header: a call that can fail
+// returns a std::error_code, empty when it worked and otherwise holding the
+// system's own error number (errno, or GetLastError() on Windows); a call
+// that also yields something returns a Result, whose error says the same.
+// Nothing here throws: whether a failed call ends the run is the caller's
+// decision. Byte counts and sizes are 64-bit.
 #ifndef COMMON_PLATFORM_H_
 #define COMMON_PLATFORM_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+template <typename T>
+struct Result {
+  T value{};
+  std::error_code error;
+};
+
+// An open file, owned: it closes when it goes out of scope, and it can be
+// moved but not copied, so no file is ever closed twice. Close() closes it
+// at once and tells whether that worked, which matters for a file just
+// written (a network share or a full quota may refuse the data only then).
+class File {
+ public:
+  File() = default;
+  explicit File(std::intptr_t native) : native_(native) {}
+  File(File&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      native_ = std::exchange(other.native_, kNone);
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool IsOpen() const { return native_ != kNone; }
+  std::intptr_t native() const { return native_; }
+
+  // Closes the file; a closed file stays closed and closing it again does
+  // nothing.
+  std::error_code Close();
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t native_ = kNone;
+};
 
 // Makes sure the three standard streams exist before any file is opened, so a
 // page can never end up on a closed descriptor and console output can never
@@ -35,28 +82,24 @@ std::uint32_t ImageOffset(const void* code_address);
 // at once) rather than a file or a pipe.
 bool StdoutIsConsole();
 
-// Writes all bytes to standard output; false with *error set on failure.
-bool WriteStdout(std::string_view bytes, int* error);
+// Writes all bytes to standard output.
+std::error_code WriteStdout(std::string_view bytes);
 
-// Reads up to `size` bytes from standard input. Returns the count, 0 at the
-// end of input, -1 with *error set on failure.
-long ReadStdin(char* buffer, long size, int* error);
+// Reads up to `size` bytes from standard input: the count, 0 at its end.
+Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size);
 
-// Writes to standard error; failures are lost (nothing is left to report to).
-void WriteStderr(std::string_view bytes);
-
-// The failure report travels from the single-byte code page of the texts to
-// the console's own; identity where the platform has only one.
-std::string ToConsoleCodePage(std::string_view text);
+// Writes the failure report to standard error, in the console's own
+// character set; failures are lost (nothing is left to report to).
+void WriteFailureReport(std::string_view text);
 
 // ---- Errors ------------------------------------------------------------------
 
 // The Windows-style number under which the input/output failure table knows a
-// native error (2 file not found, 5 access denied, 101 disk full...).
-int InOutErrorCode(int native_error);
+// native error (see InOutCode in failure.h).
+int InOutErrorCode(std::error_code error);
 
 // The system's own text for a native error, without a trailing line break.
-std::string SystemErrorText(int native_error);
+std::string SystemErrorText(std::error_code error);
 
 // ---- Texts and paths -----------------------------------------------------------
 
@@ -77,7 +120,7 @@ char PathSeparator();
 bool IsAbsolutePath(std::string_view path);
 
 // The current directory as the system reports it (no separator added).
-std::string CurrentDirectory();
+Result<std::string> CurrentDirectory();
 
 // A file name as an utf-8 page has to spell it (identity where file names
 // already are utf-8 bytes).
@@ -96,43 +139,37 @@ bool SameFile(const std::string& a, const std::string& b);
 std::vector<std::string> FindFiles(const std::string& folder,
                                    const std::string& ext);
 
-// Clears the marks that keep a file from being deleted or written; the
-// outcome is not reported.
-void ResetAttributes(const std::string& path);
+// Clears the marks that keep a file from being deleted or written.
+std::error_code ResetAttributes(const std::string& path);
 
 // The existence test of FileExists and, when it passes, the reset of
 // ResetAttributes, from one look at the file: for a caller that does both
 // for every line it writes.
 bool ResetAttributesIfFileExists(const std::string& path);
 
-// Deletes a file (Windows macro names are avoided on purpose); false with
-// *error set when it could not be done.
-bool RemoveFile(const std::string& path, int* error);
-
-using FileHandle = std::intptr_t;
-constexpr FileHandle kNoFile = -1;
+// Deletes a file (Windows macro names are avoided on purpose).
+std::error_code RemoveFile(const std::string& path);
 
 // Creates the file anew (emptying one still there), opened for writing and
-// shared with no other opener. kNoFile with *error set on failure.
-FileHandle CreateEmptyFile(const std::string& path, int* error);
+// shared with no other opener.
+Result<File> CreateEmptyFile(const std::string& path);
 
 // Opens an existing file for writing at its end, keeping what it holds.
-FileHandle OpenForAppend(const std::string& path, int* error);
+Result<File> OpenForAppend(const std::string& path);
 
 // Opens an existing file for reading only.
-FileHandle OpenForReading(const std::string& path, int* error);
+Result<File> OpenForReading(const std::string& path);
 
-// Writes the bytes; returns how many reached the file (-1 with *error set
-// when the write failed before any did).
-long WriteBytes(FileHandle file, std::string_view bytes, int* error);
+// Writes the bytes: how many reached the file, with the error that stopped
+// the rest (a write that takes nothing counts as a full disk).
+Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes);
 
-// Reads up to `size` bytes; 0 at the end, -1 with *error set on failure.
-long ReadBytes(FileHandle file, char* buffer, long size, int* error);
+// Reads up to `size` bytes: the count, 0 at the end.
+Result<std::int64_t> ReadBytes(const File& file, char* buffer,
+                               std::int64_t size);
 
 // Empties an open file.
-bool TruncateFile(FileHandle file, int* error);
-
-bool CloseFile(FileHandle file, int* error);
+std::error_code TruncateFile(const File& file);
 
 // ---- Clock and locale ------------------------------------------------------------
 

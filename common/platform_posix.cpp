@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "failure.h"
 #include "folder_search.h"
@@ -28,8 +29,35 @@ int g_argc = 0;
 char** g_argv = nullptr;
 
 int ConsoleState() {
-  static const int is_console = isatty(STDOUT_FILENO) ? 1 : 0;
+  static const int is_console = isatty(STDOUT_FILENO) == 1 ? 1 : 0;
   return is_console;
+}
+
+std::error_code LastError() { return {errno, std::system_category()}; }
+
+// Writes all bytes: how many got there, and what stopped the rest. A write
+// that takes nothing counts as a full disk.
+Result<std::int64_t> WriteAll(int fd, std::string_view bytes) {
+  std::int64_t total = 0;
+  while (!bytes.empty()) {
+    ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return {total, LastError()};
+    }
+    if (put == 0) return {total, {ENOSPC, std::system_category()}};
+    total += put;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return {total, {}};
+}
+
+Result<std::int64_t> ReadSome(int fd, char* buffer, std::int64_t size) {
+  for (;;) {
+    ssize_t got = read(fd, buffer, static_cast<size_t>(size));
+    if (got >= 0) return {got, {}};
+    if (errno != EINTR) return {0, LastError()};
+  }
 }
 
 }  // namespace
@@ -48,10 +76,11 @@ void Start(int argc, char** argv) {
   }
   // A closed pipe or an exceeded file size limit then shows as a failed
   // write, which the run reports, instead of killing the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // Only the month names follow the user's locale.
-  std::setlocale(LC_TIME, "");
+  (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+  // Only the month names follow the user's locale; without it they are
+  // English, which is no reason to stop.
+  (void)std::setlocale(LC_TIME, "");
 }
 
 std::string FirstArgument() {
@@ -73,7 +102,7 @@ std::string ModuleName() {
 
 std::uint32_t ImageOffset(const void* code_address) {
   Dl_info info;
-  if (code_address && dladdr(code_address, &info) && info.dli_fbase) {
+  if (code_address && dladdr(code_address, &info) != 0 && info.dli_fbase) {
     return static_cast<std::uint32_t>(
         reinterpret_cast<std::uintptr_t>(code_address) -
         reinterpret_cast<std::uintptr_t>(info.dli_fbase));
@@ -83,70 +112,48 @@ std::uint32_t ImageOffset(const void* code_address) {
 
 bool StdoutIsConsole() { return ConsoleState() != 0; }
 
-bool WriteStdout(std::string_view bytes, int* error) {
-  while (!bytes.empty()) {
-    ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      *error = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
+std::error_code WriteStdout(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes).error;
 }
 
-long ReadStdin(char* buffer, long size, int* error) {
-  for (;;) {
-    ssize_t got = read(STDIN_FILENO, buffer, static_cast<size_t>(size));
-    if (got >= 0) return static_cast<long>(got);
-    if (errno == EINTR) continue;
-    *error = errno;
-    return -1;
-  }
+Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size) {
+  return ReadSome(STDIN_FILENO, buffer, size);
 }
 
-void WriteStderr(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
+// The terminal and the files share one character set: no conversion.
+void WriteFailureReport(std::string_view text) {
+  (void)WriteAll(STDERR_FILENO, text);
 }
 
-std::string ToConsoleCodePage(std::string_view text) {
-  return std::string(text);
-}
-
-int InOutErrorCode(int native_error) {
+int InOutErrorCode(std::error_code error) {
+  using namespace in_out_code;
+  const int native_error = error.value();
   switch (native_error) {
-    case ENOENT: return 2;
+    case ENOENT: return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return kPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return 5;
-    case EBADF: return 6;
+    case EROFS: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
     case ETXTBSY:
-    case EBUSY: return 32;
+    case EBUSY: return kSharingViolation;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return 101;
-    case EPIPE: return 109;
-    // Windows' device error; EIO's own number, 5, would show as "File
-    // access denied".
-    case EIO: return 1117;
+    case EDQUOT: return kDiskFull;
+    case EPIPE: return kBrokenPipe;
+    // EIO's own number, 5, would show as "File access denied".
+    case EIO: return kDeviceError;
     default: return native_error;
   }
 }
 
-std::string SystemErrorText(int native_error) {
-  return std::strerror(native_error);
+std::string SystemErrorText(std::error_code error) {
+  return std::strerror(error.value());
 }
 
 std::string LowerCase(std::string_view text) { return FoldWindows1250(text); }
@@ -161,14 +168,14 @@ bool IsAbsolutePath(std::string_view path) {
   return !path.empty() && path[0] == '/';
 }
 
-std::string CurrentDirectory() {
+Result<std::string> CurrentDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
     if (getcwd(buffer.data(), buffer.size())) {
       buffer.resize(std::strlen(buffer.c_str()));
-      return buffer;
+      return {std::move(buffer), {}};
     }
-    if (errno != ERANGE) RaiseInOutError(errno);
+    if (errno != ERANGE) return {{}, LastError()};
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -210,94 +217,73 @@ std::vector<std::string> FindFiles(const std::string& folder,
   return names;
 }
 
-void ResetAttributes(const std::string& path) {
+std::error_code ResetAttributes(const std::string& path) {
   struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return LastError();
   // A chmod costs as much as the open after it, and the table page calls
   // this once per line: only a file the owner may not write gets one.
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      !(info.st_mode & S_IWUSR))
-    chmod(path.c_str(), info.st_mode | S_IWUSR);
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0 &&
+      chmod(path.c_str(), info.st_mode | S_IWUSR) != 0)
+    return LastError();
+  return {};
 }
 
 bool ResetAttributesIfFileExists(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
-    chmod(path.c_str(), info.st_mode | S_IWUSR);
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+    (void)chmod(path.c_str(), info.st_mode | S_IWUSR);  // the open tells
   return true;
 }
 
-bool RemoveFile(const std::string& path, int* error) {
-  if (unlink(path.c_str()) == 0) return true;
-  *error = errno;
-  return false;
+std::error_code RemoveFile(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? std::error_code() : LastError();
 }
 
 namespace {
 
-FileHandle Open(const std::string& path, int flags, int* error) {
+Result<File> Open(const std::string& path, int flags) {
   for (;;) {
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno == EINTR) continue;
-    *error = errno;
-    return kNoFile;
+    if (fd >= 0) return {File(fd), {}};
+    if (errno != EINTR) return {File(), LastError()};
   }
 }
+
+int Descriptor(const File& file) { return static_cast<int>(file.native()); }
 
 }  // namespace
 
-FileHandle CreateEmptyFile(const std::string& path, int* error) {
-  return Open(path, O_RDWR | O_CREAT | O_TRUNC, error);
+std::error_code File::Close() {
+  if (!IsOpen()) return {};
+  // The descriptor is gone after close() whatever it says, EINTR included.
+  const int fd = static_cast<int>(std::exchange(native_, kNone));
+  return close(fd) == 0 ? std::error_code() : LastError();
 }
 
-FileHandle OpenForAppend(const std::string& path, int* error) {
-  return Open(path, O_WRONLY | O_APPEND, error);
+Result<File> CreateEmptyFile(const std::string& path) {
+  return Open(path, O_RDWR | O_CREAT | O_TRUNC);
 }
 
-FileHandle OpenForReading(const std::string& path, int* error) {
-  return Open(path, O_RDONLY, error);
+Result<File> OpenForAppend(const std::string& path) {
+  return Open(path, O_WRONLY | O_APPEND);
 }
 
-long WriteBytes(FileHandle file, std::string_view bytes, int* error) {
-  long total = 0;
-  while (!bytes.empty()) {
-    ssize_t put = write(static_cast<int>(file), bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      *error = errno;
-      return total > 0 ? total : -1;
-    }
-    if (put == 0) {
-      *error = ENOSPC;
-      return total;
-    }
-    total += put;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return total;
+Result<File> OpenForReading(const std::string& path) {
+  return Open(path, O_RDONLY);
 }
 
-long ReadBytes(FileHandle file, char* buffer, long size, int* error) {
-  for (;;) {
-    ssize_t got = read(static_cast<int>(file), buffer, static_cast<size_t>(size));
-    if (got >= 0) return static_cast<long>(got);
-    if (errno == EINTR) continue;
-    *error = errno;
-    return -1;
-  }
+Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
+  return WriteAll(Descriptor(file), bytes);
 }
 
-bool TruncateFile(FileHandle file, int* error) {
-  if (ftruncate(static_cast<int>(file), 0) == 0) return true;
-  *error = errno;
-  return false;
+Result<std::int64_t> ReadBytes(const File& file, char* buffer,
+                               std::int64_t size) {
+  return ReadSome(Descriptor(file), buffer, size);
 }
 
-bool CloseFile(FileHandle file, int* error) {
-  if (close(static_cast<int>(file)) == 0) return true;
-  *error = errno;
-  return false;
+std::error_code TruncateFile(const File& file) {
+  return ftruncate(Descriptor(file), 0) == 0 ? std::error_code() : LastError();
 }
 
 namespace {
@@ -310,6 +296,8 @@ bool ToWindows1250(std::string_view text, const std::string& charset,
     return true;
   }
   iconv_t convert = iconv_open("CP1250", charset.c_str());
+  // iconv_open's failure value is (iconv_t)-1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (convert == reinterpret_cast<iconv_t>(-1)) return false;
   std::string in(text);
   std::string out(in.size() * 4 + 4, '\0');
@@ -347,19 +335,16 @@ Date LocalDate() {
 }
 
 std::string LongMonthName(int month) {
-  static const char* const kEnglish[] = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
   if (month < 1 || month > 12) return std::string();
   const char* name = nl_langinfo(static_cast<nl_item>(MON_1 + month - 1));
-  if (!name || !*name) return kEnglish[month - 1];
+  if (!name || *name == '\0') return EnglishMonthName(month);
   // The table page declares windows-1250, while the locale may spell the
   // name in another character set (utf-8 as a rule): the name is brought
   // over, and where it has no spelling there the English one serves.
   std::string converted;
   return ToWindows1250(name, TimeLocaleCharset(), &converted)
              ? converted
-             : std::string(kEnglish[month - 1]);
+             : EnglishMonthName(month);
 }
 
 }  // namespace platform

@@ -27,7 +27,7 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
       {EIO, 1117},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::InOutErrorCode(c.native), c.code) << "errno " << c.native;
+    EXPECT_EQ(platform::InOutErrorCode({c.native, std::system_category()}), c.code) << "errno " << c.native;
 }
 
 class TempFolder : public TestFolder {
@@ -39,7 +39,7 @@ class TempFolder : public TestFolder {
   void Touch(const std::string& name) {
     std::FILE* f = std::fopen((folder_ + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_EQ(std::fclose(f), 0);
   }
   std::string folder_;
 };
@@ -106,7 +106,7 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
   const std::string september = platform::LongMonthName(9);
   const std::string october = platform::LongMonthName(10);
   const std::string december = platform::LongMonthName(12);
-  std::setlocale(LC_TIME, "C");
+  (void)std::setlocale(LC_TIME, "C");
   if (old_path) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
   if (!polish) GTEST_SKIP() << "the Polish locale did not load";
   // The locale gives the genitive forms of a date ("22 grudnia 2026").
@@ -116,7 +116,7 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
 }
 
 TEST(LongMonthNameTest, TheCLocaleGivesEnglishNames) {
-  std::setlocale(LC_TIME, "C");
+  ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
   EXPECT_EQ(platform::LongMonthName(1), "January");
   EXPECT_EQ(platform::LongMonthName(12), "December");
 }

@@ -5,7 +5,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "command_line.h"
 #include "failure.h"
@@ -15,13 +17,13 @@
 namespace platform {
 namespace {
 
-HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
-
-FileHandle AsFileHandle(HANDLE handle) {
-  return reinterpret_cast<FileHandle>(handle);
+HANDLE AsHandle(const File& file) {
+  return reinterpret_cast<HANDLE>(file.native());
 }
 
-int LastError() { return static_cast<int>(GetLastError()); }
+std::error_code LastError() {
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
 
 // A handle that the parent passed but that names nothing open.
 bool IsUsable(HANDLE handle) {
@@ -39,57 +41,43 @@ bool ComputeStdoutIsConsole() {
   return IsConsoleHandle(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-// Writes all bytes; false with *error set when a write fails. A write that
-// succeeds without taking a byte counts as a full disk.
-bool WriteAll(HANDLE handle, std::string_view bytes, long* total, int* error) {
+// A single WriteFile or ReadFile takes at most a DWORD's worth of bytes.
+constexpr std::int64_t kMaxChunk = 0x10000000;
+
+// Writes all bytes: how many got there, and what stopped the rest. A write
+// that succeeds without taking a byte counts as a full disk.
+Result<std::int64_t> WriteAll(HANDLE handle, std::string_view bytes) {
+  std::int64_t total = 0;
   while (!bytes.empty()) {
-    DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000
-                                            : static_cast<DWORD>(bytes.size());
+    const DWORD chunk = static_cast<DWORD>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), kMaxChunk));
     DWORD put = 0;
-    if (!WriteFile(handle, bytes.data(), chunk, &put, nullptr)) {
-      *error = LastError();
-      return false;
-    }
-    if (put == 0) {
-      *error = 101;  // the run time's own code for a full disk
-      return false;
-    }
-    *total += static_cast<long>(put);
+    if (!WriteFile(handle, bytes.data(), chunk, &put, nullptr))
+      return {total, LastError()};
+    if (put == 0)  // the run time's own code for a full disk
+      return {total, {in_out_code::kDiskFull, std::system_category()}};
+    total += put;
     bytes.remove_prefix(put);
   }
-  return true;
+  return {total, {}};
 }
 
 // Reads once; 0 at the end, which a pipe whose writer has gone also is.
-long ReadOnce(HANDLE handle, char* buffer, long size, int* error) {
+Result<std::int64_t> ReadOnce(HANDLE handle, char* buffer, std::int64_t size) {
   DWORD got = 0;
-  if (ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr))
-    return static_cast<long>(got);
-  DWORD code = GetLastError();
-  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-  *error = static_cast<int>(code);
-  return -1;
+  const DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+  if (ReadFile(handle, buffer, chunk, &got, nullptr)) return {got, {}};
+  const DWORD code = GetLastError();
+  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, {}};
+  return {0, {static_cast<int>(code), std::system_category()}};
 }
 
-FileHandle Open(const std::string& path, DWORD access, DWORD share,
-                DWORD disposition, int* error) {
+Result<File> Open(const std::string& path, DWORD access, DWORD share,
+                  DWORD disposition) {
   HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr,
                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *error = LastError();
-    return kNoFile;
-  }
-  return AsFileHandle(handle);
-}
-
-std::string FullPath(const std::string& path) {
-  DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::string();
-  std::string full(size, '\0');
-  DWORD got = GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
-  if (got == 0 || got >= size) return std::string();
-  full.resize(got);
-  return full;
+  if (handle == INVALID_HANDLE_VALUE) return {File(), LastError()};
+  return {File(reinterpret_cast<std::intptr_t>(handle)), {}};
 }
 
 struct FileIdentity {
@@ -164,19 +152,12 @@ bool StdoutIsConsole() {
   return is_console;
 }
 
-bool WriteStdout(std::string_view bytes, int* error) {
-  long total = 0;
-  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, &total, error);
+std::error_code WriteStdout(std::string_view bytes) {
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes).error;
 }
 
-long ReadStdin(char* buffer, long size, int* error) {
-  return ReadOnce(GetStdHandle(STD_INPUT_HANDLE), buffer, size, error);
-}
-
-void WriteStderr(std::string_view bytes) {
-  long total = 0;
-  int error = 0;
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes, &total, &error);
+Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size) {
+  return ReadOnce(GetStdHandle(STD_INPUT_HANDLE), buffer, size);
 }
 
 std::string ToConsoleCodePage(std::string_view text) {
@@ -187,15 +168,21 @@ std::string ToConsoleCodePage(std::string_view text) {
   return converted;
 }
 
-// Windows error numbers are the ones the failure table is written in.
-int InOutErrorCode(int native_error) { return native_error; }
+// The console shows the OEM code page; the texts are in the ANSI one.
+void WriteFailureReport(std::string_view text) {
+  (void)WriteAll(GetStdHandle(STD_ERROR_HANDLE), ToConsoleCodePage(text));
+}
 
-std::string SystemErrorText(int native_error) {
+// Windows error numbers are the ones the failure table is written in.
+int InOutErrorCode(std::error_code error) { return error.value(); }
+
+std::string SystemErrorText(std::error_code error) {
+  const DWORD native_error = static_cast<DWORD>(error.value());
   char* buffer = nullptr;
   DWORD got = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(native_error), 0,
+      nullptr, native_error, 0,
       reinterpret_cast<char*>(&buffer), 0, nullptr);
   std::string text = got && buffer ? std::string(buffer, got) : std::string();
   if (buffer) LocalFree(buffer);
@@ -223,16 +210,16 @@ bool IsAbsolutePath(std::string_view path) {
   return path.size() >= 3 && path.substr(1, 2) == ":\\";
 }
 
-std::string CurrentDirectory() {
+Result<std::string> CurrentDirectory() {
   DWORD size = GetCurrentDirectoryA(0, nullptr);
   for (;;) {
-    if (size == 0) RaiseInOutError(LastError());
+    if (size == 0) return {{}, LastError()};
     std::string buffer(size, '\0');
     DWORD got = GetCurrentDirectoryA(size, buffer.data());
-    if (got == 0) RaiseInOutError(LastError());
+    if (got == 0) return {{}, LastError()};
     if (got < size) {
       buffer.resize(got);
-      return buffer;
+      return {std::move(buffer), {}};
     }
     size = got;  // the directory grew in between
   }
@@ -263,10 +250,6 @@ bool FileExists(const std::string& path) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (!FileExists(a) || !FileExists(b)) return false;
-  std::string full_a = FullPath(a);
-  std::string full_b = FullPath(b);
-  if (!full_a.empty() && lstrcmpiA(full_a.c_str(), full_b.c_str()) == 0)
-    return true;
   FileIdentity first, second;
   return IdentityOf(a, &first) && IdentityOf(b, &second) &&
          first.volume == second.volume &&
@@ -289,67 +272,62 @@ std::vector<std::string> FindFiles(const std::string& folder,
   return names;
 }
 
-void ResetAttributes(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+std::error_code ResetAttributes(const std::string& path) {
+  return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE)
+             ? std::error_code()
+             : LastError();
 }
 
 bool ResetAttributesIfFileExists(const std::string& path) {
   if (!FileExists(path)) return false;
-  ResetAttributes(path);
+  (void)ResetAttributes(path);  // the open after it tells
   return true;
 }
 
-bool RemoveFile(const std::string& path, int* error) {
-  if (DeleteFileA(path.c_str())) return true;
-  *error = LastError();
-  return false;
+std::error_code RemoveFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) ? std::error_code() : LastError();
 }
 
-FileHandle CreateEmptyFile(const std::string& path, int* error) {
-  return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, error);
+std::error_code File::Close() {
+  if (!IsOpen()) return {};
+  HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(native_, kNone));
+  return CloseHandle(handle) ? std::error_code() : LastError();
 }
 
-FileHandle OpenForAppend(const std::string& path, int* error) {
-  FileHandle file = Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                         error);
-  if (file == kNoFile) return kNoFile;
+Result<File> CreateEmptyFile(const std::string& path) {
+  return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+}
+
+Result<File> OpenForAppend(const std::string& path) {
+  Result<File> opened =
+      Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  if (opened.error) return opened;
   LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_END)) {
-    *error = LastError();
-    CloseHandle(AsHandle(file));
-    return kNoFile;
-  }
-  return file;
+  if (!SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END))
+    return {File(), LastError()};
+  return opened;
 }
 
-FileHandle OpenForReading(const std::string& path, int* error) {
+Result<File> OpenForReading(const std::string& path) {
   return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-              OPEN_EXISTING, error);
+              OPEN_EXISTING);
 }
 
-long WriteBytes(FileHandle file, std::string_view bytes, int* error) {
-  long total = 0;
-  if (WriteAll(AsHandle(file), bytes, &total, error)) return total;
-  return total > 0 ? total : -1;
+Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
+  return WriteAll(AsHandle(file), bytes);
 }
 
-long ReadBytes(FileHandle file, char* buffer, long size, int* error) {
-  return ReadOnce(AsHandle(file), buffer, size, error);
+Result<std::int64_t> ReadBytes(const File& file, char* buffer,
+                               std::int64_t size) {
+  return ReadOnce(AsHandle(file), buffer, size);
 }
 
-bool TruncateFile(FileHandle file, int* error) {
+std::error_code TruncateFile(const File& file) {
   LARGE_INTEGER zero{};
   if (SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_BEGIN) &&
       SetEndOfFile(AsHandle(file)))
-    return true;
-  *error = LastError();
-  return false;
-}
-
-bool CloseFile(FileHandle file, int* error) {
-  if (CloseHandle(AsHandle(file))) return true;
-  *error = LastError();
-  return false;
+    return {};
+  return LastError();
 }
 
 Date LocalDate() {
@@ -359,16 +337,13 @@ Date LocalDate() {
 }
 
 std::string LongMonthName(int month) {
-  static const char* const kEnglish[] = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
   if (month < 1 || month > 12) return std::string();
   char name[80];
   int got = GetLocaleInfoA(LOCALE_USER_DEFAULT,
                            static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1),
                            name, sizeof name);
   if (got > 1) return std::string(name, static_cast<size_t>(got - 1));
-  return kEnglish[month - 1];
+  return EnglishMonthName(month);
 }
 
 }  // namespace platform

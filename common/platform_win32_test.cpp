@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string_view>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,14 @@
 #include "test_folder.h"
 #include "text.h"
 
+namespace platform {
+// Not part of the shared interface; the failure report goes through it.
+std::string ToConsoleCodePage(std::string_view text);
+}  // namespace platform
+
 namespace {
+
+std::error_code Win32Error(int code) { return {code, std::system_category()}; }
 
 bool PolishSystem() {
   const char* locale = std::getenv("LC_ALL");
@@ -62,8 +71,8 @@ TEST(Win32ProcessTest, ModuleNameKeepsItsExtension) {
 
 TEST(Win32ErrorTest, WindowsNumbersAreTheTableCodes) {
   for (int code : {2, 3, 4, 5, 32, 112})
-    EXPECT_EQ(platform::InOutErrorCode(code), code);
-  const std::string text = platform::SystemErrorText(2);
+    EXPECT_EQ(platform::InOutErrorCode(Win32Error(code)), code);
+  const std::string text = platform::SystemErrorText(Win32Error(2));
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
   EXPECT_NE(text.back(), '\r');
@@ -114,35 +123,34 @@ TEST_F(Win32Folder, ClearTargetRemovesReadOnlyFilesButNoFolder) {
 }
 
 TEST_F(Win32Folder, ANewPageIsSharedWithNoOtherOpener) {
-  int error = 0;
-  platform::FileHandle page =
-      platform::CreateEmptyFile(folder_ + "ani0000.htm", &error);
-  ASSERT_NE(page, platform::kNoFile);
-  EXPECT_EQ(platform::OpenForReading(folder_ + "ani0000.htm", &error),
-            platform::kNoFile);
-  EXPECT_EQ(InOutErrorMessage(platform::InOutErrorCode(error)), "I/O error 32");
+  platform::Result<platform::File> page =
+      platform::CreateEmptyFile(folder_ + "ani0000.htm");
+  ASSERT_FALSE(page.error);
+  const std::error_code refused =
+      platform::OpenForReading(folder_ + "ani0000.htm").error;
+  EXPECT_EQ(InOutErrorMessage(platform::InOutErrorCode(refused)), "I/O error 32");
   ClearTarget(folder_ + "ani0000.htm");  // fails silently while it is open
-  EXPECT_TRUE(platform::CloseFile(page, &error));
+  EXPECT_FALSE(page.value.Close());
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0000.htm"));
 }
 
 TEST_F(Win32Folder, AppendKeepsWhatTheFileHolds) {
-  int error = 0;
-  EXPECT_EQ(platform::OpenForAppend(folder_ + "none.htm", &error),
-            platform::kNoFile);
-  EXPECT_EQ(error, 2);
+  EXPECT_EQ(platform::OpenForAppend(folder_ + "none.htm").error.value(), 2);
   Touch("page.htm");
-  platform::FileHandle file = platform::OpenForAppend(folder_ + "page.htm", &error);
-  ASSERT_NE(file, platform::kNoFile);
-  EXPECT_EQ(platform::WriteBytes(file, "ab\r\n", &error), 4);
-  EXPECT_TRUE(platform::CloseFile(file, &error));
-  file = platform::OpenForReading(folder_ + "page.htm", &error);
-  ASSERT_NE(file, platform::kNoFile);
+  platform::Result<platform::File> file =
+      platform::OpenForAppend(folder_ + "page.htm");
+  ASSERT_FALSE(file.error);
+  const platform::Result<std::int64_t> written =
+      platform::WriteBytes(file.value, "ab\r\n");
+  EXPECT_FALSE(written.error);
+  EXPECT_EQ(written.value, 4);
+  EXPECT_FALSE(file.value.Close());
+  file = platform::OpenForReading(folder_ + "page.htm");
+  ASSERT_FALSE(file.error);
   char buffer[16];
-  EXPECT_EQ(platform::ReadBytes(file, buffer, sizeof buffer, &error), 5);
+  EXPECT_EQ(platform::ReadBytes(file.value, buffer, sizeof buffer).value, 5);
   EXPECT_EQ(std::string(buffer, 5), "xab\r\n");
-  EXPECT_EQ(platform::ReadBytes(file, buffer, sizeof buffer, &error), 0);
-  platform::CloseFile(file, &error);
+  EXPECT_EQ(platform::ReadBytes(file.value, buffer, sizeof buffer).value, 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class TestFolder : public testing::Test {
     return (dir_ / name).string();
   }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = Path(name);
+    std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }

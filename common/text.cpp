@@ -58,3 +58,10 @@ std::string FoldWindows1250(std::string_view text) {
 std::string DecimalText(long long value) {
   return std::to_string(value);
 }
+
+std::string EnglishMonthName(int month) {
+  static const char* const kNames[] = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  return month >= 1 && month <= 12 ? kNames[month - 1] : "";
+}

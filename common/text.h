@@ -26,6 +26,9 @@ std::string NormalizeArg(std::string_view text);
 // beyond ASCII that the code page pairs with small letters.
 std::string FoldWindows1250(std::string_view text);
 
+// The English name of a month (1..12), where the locale gives none.
+std::string EnglishMonthName(int month);
+
 // Decimal text of a number, no padding.
 std::string DecimalText(long long value);
 

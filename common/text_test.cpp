@@ -116,7 +116,7 @@ TEST(FoldWindows1250Test, KeepsLengthAndIsIdempotentOverAllBytes) {
   EXPECT_EQ(FoldWindows1250(folded), folded);
   // 26 ASCII capitals, 10 scattered ones, 30 in C0..DE (without D7).
   int changed = 0;
-  for (int b = 0; b < 256; ++b) changed += folded[b] != all[b];
+  for (int b = 0; b < 256; ++b) changed += folded[b] != all[b] ? 1 : 0;
   EXPECT_EQ(changed, 66);
 }
 

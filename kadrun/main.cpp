@@ -63,9 +63,9 @@ void WritePages(const SlideshowRun& run) {
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[i];
     console::WriteLine("--> " + run.ImageDir + image);
-    WriteSlidePage(run.DelaySeconds, run.OutputDir + PageName(i),
-                   PageName(i == count - 1 ? 0 : i + 1), image,
-                   run.GalleryPage, DecimalText(i + 1), picture_count);
+    WriteSlidePage({run.DelaySeconds, run.OutputDir + PageName(i),
+                    PageName(i == count - 1 ? 0 : i + 1), image,
+                    run.GalleryPage, DecimalText(i + 1), picture_count});
     console::WriteLine("    " + run.OutputDir + image);
   }
 }

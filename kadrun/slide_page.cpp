@@ -1,5 +1,6 @@
 #include "slide_page.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string IsoDate(const platform::Date& date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month,
+  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month,
                 date.day);
   return text;
 }
@@ -93,30 +94,27 @@ std::string SlidePageText(const SlidePageValues& v) {
   return page;
 }
 
-void WriteSlidePage(std::string DelaySeconds, std::string PagePath,
-                    std::string NextPageName, std::string ImageName,
-                    const std::string& GalleryPage,
-                    const std::string& PictureNumber,
-                    const std::string& PictureCount) {
-  DelaySeconds = NormalizeArg(DelaySeconds);
-  PagePath = platform::NormalizePath(PagePath);
-  NextPageName = NormalizeArg(NextPageName);
-  ImageName = platform::NormalizePath(ImageName);
-  const std::string page_name = platform::FileNameForUtf8Page(ImageName);
+void WriteSlidePage(const SlideRequest& slide) {
+  const std::string delay = NormalizeArg(slide.DelaySeconds);
+  const std::string page_path = platform::NormalizePath(slide.PagePath);
+  const std::string next_page = NormalizeArg(slide.NextPageName);
+  const std::string image =
+      platform::FileNameForUtf8Page(platform::NormalizePath(slide.ImageName));
   const std::string text = SlidePageText(
-      {DelaySeconds, NextPageName, page_name, GalleryPage, PictureNumber,
-       PictureCount, platform::LocalDate()});
+      {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
+       slide.PictureCount, platform::LocalDate()});
 
-  ClearTarget(PagePath);
-  int error = 0;
-  platform::FileHandle file = platform::CreateEmptyFile(PagePath, &error);
-  if (file == platform::kNoFile) {
-    RaiseFailure("EFCreateError", "Cannot create file \"" +
-                                      AbsolutePath(PagePath) + "\". " +
-                                      platform::SystemErrorText(error));
+  ClearTarget(page_path);
+  platform::Result<platform::File> page = platform::CreateEmptyFile(page_path);
+  if (page.error) {
+    RaiseFailure(FailureKind::kFCreateError,
+                 "Cannot create file \"" + AbsolutePath(page_path) + "\". " +
+                     platform::SystemErrorText(page.error));
   }
-  long written = platform::WriteBytes(file, text, &error);
-  platform::CloseFile(file, &error);
-  if (written != static_cast<long>(text.size()))
-    RaiseFailure("EWriteError", "Stream write error");
+  const platform::Result<std::int64_t> written =
+      platform::WriteBytes(page.value, text);
+  // A close can be where a network share or a quota refuses the data.
+  const std::error_code closed = page.value.Close();
+  if (written.error || closed)
+    RaiseFailure(FailureKind::kWriteError, "Stream write error");
 }

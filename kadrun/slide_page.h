@@ -28,12 +28,20 @@ std::string ImageSourceValue(std::string_view name);
 // A file name as a TITLE value: a double quote would end the attribute.
 std::string ImageTitleValue(std::string_view name);
 
+// One page as the run hands it over, before WriteSlidePage normalises it.
+struct SlideRequest {
+  std::string DelaySeconds;
+  std::string PagePath;
+  std::string NextPageName;
+  std::string ImageName;
+  std::string GalleryPage;
+  std::string PictureNumber;
+  std::string PictureCount;
+};
+
 // Builds the page and saves it at PagePath, replacing any file there. A file
-// that cannot be created or written whole ends the run with a failure.
-void WriteSlidePage(std::string DelaySeconds, std::string PagePath,
-                    std::string NextPageName, std::string ImageName,
-                    const std::string& GalleryPage,
-                    const std::string& PictureNumber,
-                    const std::string& PictureCount);
+// that cannot be created, written whole or closed ends the run with a
+// failure.
+void WriteSlidePage(const SlideRequest& slide);
 
 #endif  // KADRUN_SLIDE_PAGE_H_

@@ -125,8 +125,8 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   std::filesystem::permissions(page, std::filesystem::perms::owner_read);
 
   const platform::Date before = platform::LocalDate();
-  WriteSlidePage(" 7 \t", "  " + page + " ", " ani0001.htm ", "  Pic 1.JPG\r\n",
-                 " G.html ", "1", "2");
+  WriteSlidePage({" 7 \t", "  " + page + " ", " ani0001.htm ",
+                  "  Pic 1.JPG\r\n", " G.html ", "1", "2"});
   const platform::Date after = platform::LocalDate();
   const std::string text = Read(page);
   auto expected = [](const platform::Date& date) {
@@ -144,10 +144,10 @@ TEST_F(WriteSlidePageTest, AFolderAtThePagePathIsACreateFailure) {
   const std::string page = Path("ani0000.htm");
   std::filesystem::create_directory(page);
   try {
-    WriteSlidePage("3", page, "ani0000.htm", "a.jpg", "g", "1", "1");
+    WriteSlidePage({"3", page, "ani0000.htm", "a.jpg", "g", "1", "1"});
     FAIL() << "no failure raised";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind, "EFCreateError");
+    EXPECT_EQ(FailureKindName(failure.kind), "EFCreateError");
     const std::string prefix =
         "Cannot create file \"" + platform::NormalizePath(page) + "\". ";
     EXPECT_EQ(failure.message.substr(0, prefix.size()), prefix);

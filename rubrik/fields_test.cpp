@@ -39,6 +39,7 @@ TEST(FirstLineTest, SeparatorAndColumnCount) {
 std::vector<std::string> Cells(std::string_view separator, std::string_view row,
                                int columns) {
   std::vector<std::string> cells;
+  cells.reserve(static_cast<size_t>(columns));
   for (int i = 0; i < columns; ++i)
     cells.emplace_back(TrimView(TakeField(separator, row)));
   return cells;

@@ -2,24 +2,31 @@
 
 #include "failure.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndMark = 26;
 
 // True when a byte stands at reader.next, reading the next block if needed;
-// false once the file has ended.
+// false once the file has ended or a read failed (kept in read_error).
 bool HasByte(LineReader& reader) {
   if (reader.next < reader.filled) return true;
   if (reader.file_ended) return false;
-  int error = 0;
-  long got = platform::ReadBytes(reader.file, reader.buffer.data(),
-                                 static_cast<long>(reader.buffer.size()), &error);
-  if (got < 0) RaiseInOutError(error);
+  const platform::Result<std::int64_t> got = platform::ReadBytes(
+      reader.file, reader.buffer.data(),
+      static_cast<std::int64_t>(reader.buffer.size()));
   reader.next = 0;
-  reader.filled = static_cast<std::size_t>(got);
-  if (got == 0) reader.file_ended = true;
-  return got > 0;
+  reader.filled = static_cast<std::size_t>(got.value);
+  if (got.error) reader.read_error = got.error;
+  if (got.error || got.value == 0) reader.file_ended = true;
+  return reader.filled > 0;
+}
+
+void RaiseReadError(const LineReader& reader) {
+  if (reader.read_error) RaiseInOutError(reader.read_error);
 }
 
 bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == kEndMark; }
@@ -58,47 +65,50 @@ void ReadLineInto(LineReader& reader, std::string& text) {
   }
 }
 
-}  // namespace
-
-LineReader OpenLineReader(const std::string& path) {
-  int error = 0;
-  LineReader reader;
-  reader.file = platform::OpenForReading(path, &error);
-  if (reader.file == platform::kNoFile) RaiseInOutError(error);
-  reader.buffer.resize(kBufferSize);
+// An open reader, or the error that kept the file from opening.
+platform::Result<LineReader> TryOpen(const std::string& path) {
+  platform::Result<platform::File> opened = platform::OpenForReading(path);
+  platform::Result<LineReader> reader;
+  reader.error = opened.error;
+  if (opened.error) return reader;
+  reader.value.file = std::move(opened.value);
+  reader.value.buffer.resize(kBufferSize);
   return reader;
 }
 
+}  // namespace
+
+LineReader OpenLineReader(const std::string& path) {
+  platform::Result<LineReader> reader = TryOpen(path);
+  if (reader.error) RaiseInOutError(reader.error);
+  return std::move(reader.value);
+}
+
 bool AtEndOfData(LineReader& reader) {
-  return !HasByte(reader) || reader.buffer[reader.next] == kEndMark;
+  const bool at_end =
+      !HasByte(reader) || reader.buffer[reader.next] == kEndMark;
+  RaiseReadError(reader);
+  return at_end;
 }
 
 std::string ReadNextLine(LineReader& reader) {
   std::string text;
   ReadLineInto(reader, text);
+  RaiseReadError(reader);
   return text;
 }
 
 void CloseLineReader(LineReader& reader) {
-  if (reader.file == platform::kNoFile) return;
-  int error = 0;
-  bool closed = platform::CloseFile(reader.file, &error);
-  reader.file = platform::kNoFile;
-  if (!closed) RaiseInOutError(error);
+  const std::error_code error = reader.file.Close();
+  if (error) RaiseInOutError(error);
 }
 
 std::string ReadFirstLine(const std::string& path) {
   const std::string name = platform::NormalizePath(path);
   std::string line;
   if (!platform::FileExists(name)) return line;
-  LineReader reader;
-  try {
-    reader = OpenLineReader(name);
-    ReadLineInto(reader, line);
-  } catch (const Failure&) {
-    // Passed over: the row loop's own reading is where such a failure shows.
-  }
-  int error = 0;
-  if (reader.file != platform::kNoFile) platform::CloseFile(reader.file, &error);
+  // Failures pass over: the row loop's own reading is where they show.
+  platform::Result<LineReader> reader = TryOpen(name);
+  if (!reader.error) ReadLineInto(reader.value, line);
   return line;
 }

@@ -6,18 +6,20 @@
 
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform.h"
 
-// An open input file and the place of its next unread byte. Two readers on
-// one file are independent.
+// An open input file and the place of its next unread byte. It owns the
+// file: moved, never copied. Two readers on one file are independent.
 struct LineReader {
-  platform::FileHandle file = platform::kNoFile;
+  platform::File file;
   std::vector<char> buffer;
   std::size_t next = 0;    // first unread byte in buffer
   std::size_t filled = 0;  // bytes of buffer that hold file data
   bool file_ended = false;
+  std::error_code read_error;  // the read that failed; nothing is read after
 };
 
 // Opens the file for reading only; a failure is raised (EInOutError).

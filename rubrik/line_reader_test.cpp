@@ -53,8 +53,8 @@ TEST_F(LineReaderTest, LineBreaksEndMarkAndEndOfFile) {
 
 TEST_F(LineReaderTest, LinesAcrossReadBlocksComeWhole) {
   // Breaks and marks right at and around the reader's block boundaries.
-  const std::string big(3 * 1000 * 1000, 'x');
-  const std::string block(64 * 1024 - 1, 'y');
+  const std::string big(std::size_t{3} * 1000 * 1000, 'x');
+  const std::string block(std::size_t{64} * 1024 - 1, 'y');
   const struct {
     std::string bytes;
     std::vector<std::string> lines;
@@ -103,7 +103,7 @@ TEST_F(LineReaderTest, OpeningAMissingFileIsRaised) {
     OpenLineReader(Path("missing.txt"));
     FAIL() << "no failure raised";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind, "EInOutError");
+    EXPECT_EQ(FailureKindName(failure.kind), "EInOutError");
     EXPECT_EQ(failure.message, "File not found");
   }
 }

@@ -22,7 +22,7 @@ struct TableRun {
   std::string Separator;
   std::int32_t ColumnCount = 0;
   std::int32_t RowCount = 0;
-  std::string_view CurrentLine;  // a view into the line last read
+  std::string CurrentLine;
   bool PageIncomplete = false;   // some page line did not get written
 };
 
@@ -57,8 +57,9 @@ void WriteRefusal(const TableRun& run) {
 
 void WriteRow(TableRun& run) {
   WritePageLine(run, RowOpeningLine());
+  std::string_view rest = run.CurrentLine;  // what the cells before left
   for (std::int32_t cell = 0; cell < run.ColumnCount; ++cell) {
-    std::string_view field = TrimView(TakeField(run.Separator, run.CurrentLine));
+    std::string_view field = TrimView(TakeField(run.Separator, rest));
     WritePageLine(run, run.RowCount == 1 ? HeaderCellLine(field)
                                          : DataCellLine(field));
   }
@@ -119,8 +120,7 @@ int RunTable() {
   run.RowCount = 0;
   LineReader reader = OpenLineReader(run.InputPath);
   while (!AtEndOfData(reader)) {
-    const std::string line = ReadNextLine(reader);
-    run.CurrentLine = line;
+    run.CurrentLine = ReadNextLine(reader);
     if (TrimView(run.CurrentLine).empty()) continue;
     ++run.RowCount;
     WriteRow(run);

@@ -1,5 +1,6 @@
 #include "table_page.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "console.h"
@@ -16,37 +17,34 @@ std::string TablePagePath(std::string_view input_path) {
 bool ClearPage(const std::string& path) {
   ClearTarget(path);
   if (!platform::ResetAttributesIfFileExists(path)) return true;
-  int error = 0;
-  platform::FileHandle file = platform::OpenForAppend(path, &error);
-  if (file == platform::kNoFile) return false;
-  bool emptied = platform::TruncateFile(file, &error);
-  bool closed = platform::CloseFile(file, &error);
+  platform::Result<platform::File> page = platform::OpenForAppend(path);
+  if (page.error) return false;
+  const bool emptied = !platform::TruncateFile(page.value);
+  const bool closed = !page.value.Close();
   return emptied && closed;
 }
 
 bool AppendLine(const std::string& path, std::string_view line) {
-  int error = 0;
-  platform::FileHandle file;
   // One look tells whether the page is there and unlocks a read-only one:
   // this runs for every line.
-  if (platform::ResetAttributesIfFileExists(path)) {
-    file = platform::OpenForAppend(path, &error);
-  } else {
-    file = platform::CreateEmptyFile(path, &error);
-  }
-  if (file == platform::kNoFile) return false;
+  platform::Result<platform::File> page =
+      platform::ResetAttributesIfFileExists(path)
+          ? platform::OpenForAppend(path)
+          : platform::CreateEmptyFile(path);
+  if (page.error) return false;
   std::string bytes;
   bytes.reserve(line.size() + 2);
   bytes.append(line).append("\r\n");
-  long written = platform::WriteBytes(file, bytes, &error);
-  bool closed = platform::CloseFile(file, &error);
-  return written == static_cast<long>(bytes.size()) && closed;
+  const platform::Result<std::int64_t> written =
+      platform::WriteBytes(page.value, bytes);
+  const bool closed = !page.value.Close();
+  return !written.error && closed;
 }
 
 std::string PageDateText(const platform::Date& date,
                          std::string_view month_name) {
   char year[16];
-  std::snprintf(year, sizeof year, "%04d", date.year);
+  (void)std::snprintf(year, sizeof year, "%04d", date.year);
   std::string text = DecimalText(date.day) + " ";
   text.append(month_name).append(" ").append(year);
   return text;
