@@ -10,7 +10,6 @@ setting of their own."""
 
 import datetime
 import os
-import re
 import resource
 import signal
 import sys
@@ -18,28 +17,23 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (  # noqa: E402
-    CRLF, lines, CREDIT, ENTER_PROMPT, GALLERY_PROMPT, GENERATING, C_LOCALE, ENGLISH_MONTHS)
+from harness import C_LOCALE  # noqa: E402
+from expected import (  # noqa: E402
+    CRLF, shown_folder, failure_report, io_error, DISK_FULL, slide_page,
+    table_date, table_head, table_page, kadrun_no_extension, kadrun_summary,
+    kadrun_progress, rubrik_usage_end, rubrik_report, rubrik_progress,
+    rubrik_page_failure)
 
 KADRUN = harness.KADRUN
 RUBRIK = harness.RUBRIK
 FAULT_LIB = os.environ.get("FAULT_LIB", "")
 
 # The means used here (descriptors, /dev/full, rlimits, LD_PRELOAD) are those
-# of a native POSIX run.
+# of a native POSIX run, so the expectations are the POSIX build's.
 native_posix = unittest.skipUnless(
     harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
     "needs a native POSIX run")
 needs_rubrik = unittest.skipUnless(RUBRIK, "rubrik is not built")
-
-
-
-def report(module, kind, message):
-    """The failure report as a pattern: any eight hexadecimal digits."""
-    if not message.endswith(b"."):
-        message += b"."
-    return (b"^Exception " + re.escape(kind) + b" in module " + re.escape(module) +
-            b" at [0-9A-F]{8}\\.\r\n" + re.escape(message) + b"\r\n\r\n$")
 
 
 def file_size_limit(limit):
@@ -55,85 +49,9 @@ def close_fd(fd):
     return lambda: os.close(fd)
 
 
-# ---- The pages, from their rules ---------------------------------------------
-
-def slide_page(delay, next_page, image, gallery, number, count, date):
-    s15, s19 = " " * 15, " " * 19
-    return lines(
-        "<HTML><HEAD><TITLE>Lumetta 1.5 " + CREDIT + "</TITLE>",
-        "<!-- Lumetta 1.5 -->",
-        "<!-- " + CREDIT + " -->",
-        "<!-- Data wykonania strony: " + date.strftime("%Y-%m-%d") + " -->",
-        '<META HTTP-EQUIV="Content-Language" CONTENT="pl">',
-        '<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">',
-        '<META HTTP-EQUIV="refresh" CONTENT="' + delay + "; URL=" + next_page + '">',
-        '</HEAD><BODY BGCOLOR="black">',
-        '<CENTER><TABLE BORDER="0">',
-        s15 + '<TR><TD WIDTH="10">&nbsp;</TD>',
-        s19 + '<TD WIDTH="160" ALIGN="left">&nbsp;<FONT FACE="Verdana" SIZE="3" '
-              'COLOR="#C0C0C0">' + number + "&nbsp;/&nbsp;" + count +
-              "</FONT>&nbsp;</TD>",
-        s19 + '<TD WIDTH="160" ALIGN="right">&nbsp;<A STYLE="text-decoration: none" '
-              'HREF="' + gallery + '">',
-        " " * 59 + '<FONT FACE="Verdana" SIZE="3" COLOR="red"><B>X</B>&nbsp;'
-                   '<FONT COLOR="#C0C0C0">Zamknij</FONT></FONT></A>&nbsp;</TD>',
-        s19 + '<TD WIDTH="10">&nbsp;</TD></TR>',
-        s15 + '<TR><TD WIDTH="10">&nbsp;</TD>',
-        s19 + '<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC="' + image +
-              '" TITLE="Nazwa pliku:&nbsp;' + image + '"></TD>',
-        s19 + '<TD WIDTH="10">&nbsp;</TD></TR>',
-        s15 + '<TR><TD WIDTH="10">&nbsp;</TD>',
-        s19 + '<TD COLSPAN="2">&nbsp;</TD>',
-        s19 + '<TD WIDTH="10">&nbsp;</TD></TR>',
-        " " * 8 + "</TABLE></CENTER>",
-        "</BODY></HTML>",
-    )
-
-
-MONTHS = ENGLISH_MONTHS
-
-
-def table_head(date):
-    """Lines 1 to 15 of a table page made on `date` in the C locale."""
-    return lines(
-        "<HTML>",
-        "<!-- Kratel 2.4 -->",
-        "<!-- " + CREDIT + " -->",
-        "<!-- Data wykonania strony: %d %s %dr. -->" % (
-            date.day, MONTHS[date.month - 1], date.year),
-        "<HEAD>",
-        '  <META HTTP-EQUIV="Content-Language" CONTENT="pl">',
-        '  <META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">',
-        "  <TITLE>Tabela danych</TITLE>",
-        "</HEAD>",
-        '<BODY BGCOLOR="white">',
-        "",
-        "  <!-- Tabela danych -->",
-        "  <BR><BR>",
-        '  <CENTER><FONT FACE="Verdana" COLOR ="black" SIZE="3">',
-        '    <TABLE BORDER="1" STYLE="border-collapse: collapse" '
-        'BORDERCOLOR="black" BGCOLOR="white">',
-    )
-
-
-def table_row(cells, header):
-    out = lines('        <TR HEIGHT="20">')
-    for cell in cells:
-        if header:
-            out += lines(b'          <TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;' +
-                         cell + b"&nbsp;</B></TD>")
-        else:
-            out += lines(b"          <TD>&nbsp;" + cell + b"&nbsp;</TD>")
-    return out + lines("        </TR>")
-
-
-TABLE_TAIL = lines(
-    "    </TABLE></FONT></CENTER>",
-    "  <!-- Tabela danych -->",
-    "",
-    "</BODY>",
-    "</HTML>",
-)
+def table_page_on(rows, tail=True):
+    """The table page for `rows` as made on a given date (C locale)."""
+    return lambda date: table_page(rows, table_date(date), tail)
 
 
 class FaultTest(harness.TempDirTest):
@@ -194,25 +112,25 @@ class KadrunFaultTest(FaultTest):
 
     def test_short_page_write_ends_with_the_write_failure(self):
         # The first page fits under the size limit, the second does not.
-        first = lambda d: slide_page("5", "ani0001.htm", self.short, "i.htm",
-                                     "1", "2", d)
-        second = lambda d: slide_page("5", "ani0000.htm", self.long, "i.htm",
-                                      "2", "2", d)
+        short, long = self.short.encode(), self.long.encode()
+        first = lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",  # noqa: E731
+                                     b"1", b"2", d)
+        second = lambda d: slide_page(b"5", b"ani0000.htm", long, long, b"i.htm",  # noqa: E731
+                                      b"2", b"2", d)
         today = datetime.date.today()
         limit = len(first(today)) + 40
         self.assertLess(limit, len(second(today)))
         result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
                              preexec_fn=file_size_limit(limit))
         self.assertRegex(result.stderr,
-                         report(b"kadrun", b"EWriteError", b"Stream write error"))
+                         failure_report(b"kadrun", b"EWriteError", b"Stream write error"))
         self.assertEqual(result.status, 1)
-        folder = os.fsencode(self.foto) + b"/"
+        folder = shown_folder(self.foto)
         # The run stopped inside the second page: its closing progress line
         # never came.
         self.assertTrue(result.stdout.endswith(
-            lines(b"--> " + folder + self.short.encode(),
-                  b"    " + folder + self.short.encode(),
-                  b"--> " + folder + self.long.encode())), result.stdout[-400:])
+            kadrun_progress(folder, short) + kadrun_progress(folder, long, done=False)),
+            result.stdout[-400:])
         self.assertPageOnDate(os.path.join(self.foto, "ani0000.htm"), first,
                               result.dates)
         with open(os.path.join(self.foto, "ani0001.htm"), "rb") as f:
@@ -229,8 +147,8 @@ class KadrunFaultTest(FaultTest):
         result = self.kadrun(self.path("plik.txt", "a.jpg"), stdin=b"i.htm\n5\n")
         self.assertEqual(result.status, 0)
         self.assertEqual(result.stderr, b"")
-        self.assertIn(lines("Pokaz bedzie zawieral 0 plik(i/ow)."), result.stdout)
-        self.assertTrue(result.stdout.endswith(lines("Wykonuje zadanie...")))
+        self.assertTrue(result.stdout.endswith(
+            kadrun_summary(shown_folder(self.path("plik.txt")), 0)), result.stdout[-300:])
         self.assertUnchangedBut(self.before)
 
     def test_broken_pipe_on_standard_output_ends_with_the_report(self):
@@ -243,7 +161,7 @@ class KadrunFaultTest(FaultTest):
         finally:
             os.close(write_end)
         self.assertRegex(result.stderr,
-                         report(b"kadrun", b"EInOutError", b"I/O error 109"))
+                         failure_report(b"kadrun", b"EInOutError", io_error(109)))
         self.assertEqual(result.status, 1)
         self.assertUnchangedBut(self.before)
 
@@ -256,10 +174,8 @@ class KadrunFaultTest(FaultTest):
                 result = self.kadrun(self.foto + "/", **options)
                 self.assertEqual(result.status, 0)
                 self.assertEqual(result.stderr, b"")
-                self.assertTrue(result.stdout.endswith(
-                    lines("", "", "BLAD -?Brak jakiegokolwiek rozszerzenia informujacego",
-                          "       o rodzaju plikow graficznych w danym katalogu! ",
-                          "", "") + ENTER_PROMPT), result.stdout[-300:])
+                self.assertTrue(result.stdout.endswith(kadrun_no_extension()),
+                                result.stdout[-300:])
                 self.assertUnchangedBut(self.before)
 
 
@@ -294,19 +210,21 @@ class RubrikFaultTest(FaultTest):
 
     def page_of(self, rows, tail=True):
         """A page with the header row and `rows` data rows, built for a date."""
-        def build(date):
-            page = table_head(date) + table_row(self.HEADER, True)
-            for row in rows:
-                page += table_row(row, False)
-            return page + (TABLE_TAIL if tail else b"")
-        return build
+        return table_page_on([self.HEADER] + rows, tail)
+
+    def report_of(self, columns):
+        """rubrik's dialogue up to the line naming the page, for a run on
+        self.data started in the tests' own folder."""
+        return rubrik_report(shown_folder(os.path.realpath(os.getcwd())),
+                             os.fsencode(self.data), b";", columns,
+                             os.fsencode(self.page))
 
     def assertEndsWithReport(self, result, message, dots):
         """The run stopped with the report; the console ends at the progress
         text and the dots printed before it."""
-        self.assertRegex(result.stderr, report(b"rubrik", b"EInOutError", message))
+        self.assertRegex(result.stderr, failure_report(b"rubrik", b"EInOutError", message))
         self.assertEqual(result.status, 1)
-        self.assertTrue(result.stdout.endswith(CRLF + GENERATING + b"." * dots),
+        self.assertTrue(result.stdout.endswith(CRLF + rubrik_progress(dots)),
                         result.stdout[-200:])
 
     def assertWriteErrorEnd(self, result):
@@ -314,15 +232,9 @@ class RubrikFaultTest(FaultTest):
         page, pauses and gives status 1."""
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
-        after_dots = CRLF + GENERATING + b"." * (1 + len(self.ROWS)) + CRLF
-        at = result.stdout.find(after_dots)
-        self.assertGreater(at, 0, result.stdout[-300:])
-        message = result.stdout[at + len(after_dots):]
-        self.assertTrue(message.startswith(b"BLAD -?"), message)
-        self.assertIn(os.fsencode(self.page), message)
-        self.assertTrue(message.endswith(CRLF + CRLF + CRLF + ENTER_PROMPT), message)
-        for line in message.split(CRLF)[1:-3]:
-            self.assertTrue(line == b"" or line.startswith(b" " * 7), message)
+        self.assertEqual(result.stdout, rubrik_page_failure(
+            shown_folder(os.path.realpath(os.getcwd())), os.fsencode(self.data), b";", 2,
+            os.fsencode(self.page), 1 + len(self.ROWS)))
 
     # ---- Standard streams --------------------------------------------------------
 
@@ -334,9 +246,9 @@ class RubrikFaultTest(FaultTest):
         read_end, write_end = os.pipe()
         os.close(read_end)
         cases = [
-            ("closed", {"preexec_fn": close_fd(1)}, b"I/O error 6"),
-            ("full", {"stdout_file": open("/dev/full", "wb")}, b"Disk full"),
-            ("broken pipe", {"stdout_file": write_end}, b"I/O error 109"),
+            ("closed", {"preexec_fn": close_fd(1)}, io_error(6)),
+            ("full", {"stdout_file": open("/dev/full", "wb")}, DISK_FULL),
+            ("broken pipe", {"stdout_file": write_end}, io_error(109)),
             # With standard error gone too the report is lost, not the status.
             ("closed with standard error",
              {"preexec_fn": lambda: (os.close(1), os.close(2))}, None),
@@ -349,7 +261,7 @@ class RubrikFaultTest(FaultTest):
                         if message is None:
                             self.assertEqual(result.stderr, b"")
                         else:
-                            self.assertRegex(result.stderr, report(
+                            self.assertRegex(result.stderr, failure_report(
                                 b"rubrik", b"EInOutError", message))
                         self.assertEqual(result.status, 1)
                         self.assertUnchangedBut(self.before)
@@ -358,9 +270,7 @@ class RubrikFaultTest(FaultTest):
             os.close(write_end)
 
     def test_usage_end_with_standard_input_closed_or_at_its_end(self):
-        usage_end = lines("BLAD -?Brak podanego pliku, jako parametru!", "",
-                          "Program nalezy wywolac z parametrem.", "Na przyklad:",
-                          "    rubrik.exe dane.txt", "", "") + ENTER_PROMPT
+        usage_end = rubrik_usage_end()
         for name, options in (("closed", {"preexec_fn": close_fd(0)}),
                               ("at its end", {"stdin": b""})):
             for args in ([], [self.dir]):
@@ -375,7 +285,7 @@ class RubrikFaultTest(FaultTest):
     def test_main_run_needs_no_standard_input(self):
         result = self.rubrik(self.data, preexec_fn=close_fd(0))
         self.assertEqual(result.status, 0)
-        self.assertTrue(result.stdout.endswith(GENERATING + b"...."))
+        self.assertEqual(result.stdout, self.report_of(2) + rubrik_progress(4))
         self.assertPageOnDate(self.page, self.page_of(self.ROWS), result.dates)
         self.assertUnchangedBut(self.before, "dane.htm")
 
@@ -392,7 +302,7 @@ class RubrikFaultTest(FaultTest):
         # The size limit falls inside the header row: the lines before it are
         # whole, the one it cuts is as far as it got, none follows.
         today = datetime.date.today()
-        limit = len(table_head(today)) + 30
+        limit = len(table_head(table_date(today))) + 30
         result = self.rubrik(self.data, preexec_fn=file_size_limit(limit))
         self.assertWriteErrorEnd(result)
         with open(self.page, "rb") as f:
@@ -407,14 +317,14 @@ class RubrikFaultTest(FaultTest):
     def test_input_that_vanishes_before_the_rows(self):
         # Open 1 is the first-line read, open 2 the row loop. When even the
         # first line could not be read, the run goes on with 0 columns.
-        for first_open, columns in ((2, b"2"), (1, b"0")):
+        for first_open, columns in ((2, 2), (1, 0)):
             with self.subTest(failing_from_open=first_open):
                 result = self.rubrik(self.data, preload={
                     "FAULT_PATH": "dane.txt", "FAULT_OPEN_FROM": str(first_open)})
                 self.assertEndsWithReport(result, b"File not found", 0)
-                self.assertIn(lines(b"Ilosc kolumn w tabeli: " + columns + b"."),
-                              result.stdout)
-                self.assertPageOnDate(self.page, table_head, result.dates)
+                self.assertEqual(result.stdout, self.report_of(columns) + rubrik_progress(0))
+                self.assertPageOnDate(self.page, table_page_on([], tail=False),
+                                      result.dates)
                 self.assertUnchangedBut(self.before, "dane.htm")
 
     @needs_interposer
@@ -425,7 +335,7 @@ class RubrikFaultTest(FaultTest):
         result = self.rubrik(self.data, preload={
             "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
             "FAULT_READ_AFTER": str(broken_at)})
-        self.assertEndsWithReport(result, b"I/O error 1117", 2)
+        self.assertEndsWithReport(result, io_error(1117), 2)
         self.assertPageOnDate(self.page, self.page_of(self.ROWS[:1], tail=False),
                               result.dates)
         self.assertUnchangedBut(self.before, "dane.htm")
@@ -436,7 +346,7 @@ class RubrikFaultTest(FaultTest):
         # not: every row is on the page, the tail is not.
         result = self.rubrik(self.data, preload={
             "FAULT_PATH": "dane.txt", "FAULT_CLOSE": "1"})
-        self.assertEndsWithReport(result, b"I/O error 1117", 1 + len(self.ROWS))
+        self.assertEndsWithReport(result, io_error(1117), 1 + len(self.ROWS))
         self.assertPageOnDate(self.page, self.page_of(self.ROWS, tail=False),
                               result.dates)
         self.assertUnchangedBut(self.before, "dane.htm")
@@ -445,22 +355,12 @@ class RubrikFaultTest(FaultTest):
     def test_console_filling_up_between_the_dots(self):
         # Standard output takes the text before the rows and two dots; the
         # third dot fails, after its row reached the page.
-        shown = os.fsencode(os.path.realpath(self.dir)) + b"/"
-        before_rows = lines(
-            "--== Siatkon 2.4 (2012-01-30) ==--", CREDIT, "", "",
-            "Informacja: Program pobiera dane z pliku tekstowego.", "", "",
-            "Program uruchomiono z katalogu:", b'"' + shown + b'".', "",
-            'Program mozna przerwac w dowolnym momencie, przez klikniecie na '
-            'przycisku "X".', "",
-            'Odczytuje dane z pliku tekstowego "dane.txt".', "",
-            'Wykryty separator tekstu to znak ";".', "",
-            "Ilosc kolumn w tabeli: 2.", "",
-            'Tabela HTML zostanie zapisana w pliku "dane.htm".',
-        ) + GENERATING
+        before_rows = rubrik_report(shown_folder(os.path.realpath(self.dir)), b"dane.txt",
+                                    b";", 2, b"dane.htm") + rubrik_progress(0)
         result = self.rubrik("dane.txt", cwd=self.dir, preload={
             "FAULT_WRITE_FD": "1", "FAULT_WRITE_AFTER": str(len(before_rows) + 2)})
         self.assertEqual(result.stdout, before_rows + b"..")
-        self.assertRegex(result.stderr, report(b"rubrik", b"EInOutError", b"Disk full"))
+        self.assertRegex(result.stderr, failure_report(b"rubrik", b"EInOutError", DISK_FULL))
         self.assertEqual(result.status, 1)
         self.assertPageOnDate(self.page, self.page_of(self.ROWS[:2], tail=False),
                               result.dates)
@@ -475,15 +375,10 @@ class RubrikFaultTest(FaultTest):
             "FAULT_READ_AFTER": "3"})
         self.assertEqual(result.status, 0)
         self.assertEqual(result.stderr, b"")
-        self.assertIn(lines("Ilosc kolumn w tabeli: 1."), result.stdout)
-
-        def build(date):
-            page = table_head(date) + table_row([b"imie"], True)
-            for row in self.ROWS:
-                page += table_row(row[:1], False)
-            return page + TABLE_TAIL
-        self.assertPageOnDate(self.page, build, result.dates)
+        self.assertEqual(result.stdout, self.report_of(1) + rubrik_progress(1 + len(self.ROWS)))
+        self.assertPageOnDate(self.page, table_page_on([[b"imie"]] + [
+            row[:1] for row in self.ROWS]), result.dates)
         self.assertUnchangedBut(self.before, "dane.htm")
 
 if __name__ == "__main__":
-    unittest.main()
+    harness.main()

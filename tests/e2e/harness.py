@@ -5,6 +5,7 @@ import os
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -15,18 +16,9 @@ RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 # "posix" or "windows": which platform's rules the expectations follow.
 TARGET = os.environ.get("E2E_TARGET", "posix")
 
-CRLF = b"\r\n"
 POSIX = TARGET == "posix"
 posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
 
-# Texts both programs share, and the ones the tests of several files expect.
-CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
-ENTER_PROMPT = b"Nacisnij klawisz ENTER..."
-GALLERY_PROMPT = b"Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: "
-DELAY_PROMPT = b"Czas (w sekundach), po ktorym nastapi przejscie do kolejnej strony: "
-GENERATING = b"Generuje tabele HTML, prosze czekac."
-ENGLISH_MONTHS = ["January", "February", "March", "April", "May", "June", "July",
-                  "August", "September", "October", "November", "December"]
 # English month names, and system texts that do not depend on the machine.
 C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
@@ -54,14 +46,6 @@ def run(program, args=(), stdin=b"", cwd=None, stdin_file=None,
     return Result(proc.returncode, proc.stdout, proc.stderr)
 
 
-def lines(*texts):
-    """The bytes of console or page lines, each ended by CR LF."""
-    out = b""
-    for text in texts:
-        out += (text.encode("latin-1") if isinstance(text, str) else text) + CRLF
-    return out
-
-
 class TempDirTest(unittest.TestCase):
     """A test with a fresh folder in self.dir, removed afterwards."""
 
@@ -82,3 +66,47 @@ class TempDirTest(unittest.TestCase):
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+
+class _CountingResult(unittest.TextTestResult):
+    """Also notes which test cases ran to their end, wholly or in part: a
+    case skipped as a whole, or in every subtest, did not."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.cases_run = set()
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.cases_run.add(test.id())
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is None:
+            self.cases_run.add(test.id())
+
+    def addExpectedFailure(self, test, err):
+        super().addExpectedFailure(test, err)
+        self.cases_run.add(test.id())
+
+
+class _Runner(unittest.TextTestRunner):
+    resultclass = _CountingResult
+
+
+# The status ctest takes for "skipped" (SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
+
+
+def main():
+    """Runs the calling script's tests. The status is 1 on any failure, 0
+    when at least one case ran, and SKIPPED_STATUS when every case was
+    skipped or none was found: a script that checked nothing does not
+    pass."""
+    result = unittest.main(module="__main__", testRunner=_Runner, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if not result.cases_run:
+        print("every test case was skipped", file=sys.stderr)
+        sys.exit(SKIPPED_STATUS)
+    sys.exit(0)

@@ -1,34 +1,27 @@
 """End-to-end runs of kadrun: the exact console bytes, page bytes and exit
 status, written out from the program's rules."""
 
+import datetime
 import errno
 import os
-import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (  # noqa: E402
-    CRLF, lines, POSIX, posix_only, CREDIT, GALLERY_PROMPT, DELAY_PROMPT, ENTER_PROMPT)
+from harness import POSIX, posix_only  # noqa: E402
+from expected import (  # noqa: E402
+    shown_folder, separator, module_name, failure_report, create_failure,
+    io_error, DISK_FULL, slide_page, slide_page_name as page_name,
+    kadrun_error_end as error_end, kadrun_silent_end as silent_end,
+    kadrun_show_start as show_start, kadrun_show as show, kadrun_progress as progress)
 
 KADRUN = harness.KADRUN
+MODULE = module_name(b"kadrun")
+SEP = separator()
 
 
 # ---- What differs between the platforms ------------------------------------
-
-def module_name():
-    return b"kadrun" if POSIX else b"kadrun.exe"
-
-
-def shown_folder(folder):
-    """The folder text the program shows and writes under, for `folder` given
-    to it as an absolute path."""
-    if POSIX:
-        return os.fsencode(folder) + b"/"
-    return b"z:" + os.fsencode(folder).replace(b"/", b"\\").lower() + b"\\"
-
 
 def shown_cwd(cwd):
     """The folder text of the current directory `cwd` (as the system reports
@@ -43,16 +36,12 @@ def absolute_argument(folder, name):
 
 
 def relative_argument(*parts):
-    return ("/" if POSIX else "\\").join(parts)
+    return SEP.decode().join(parts)
 
 
 def listed(name):
     """A found file name as the program lists it."""
     return name if POSIX else name.lower()
-
-
-def with_period(text):
-    return text if text.endswith(b".") else text + b"."
 
 
 def folder_at_path_text():
@@ -63,81 +52,11 @@ def folder_at_path_text():
     raise unittest.SkipTest("the Windows build's system text is not set here yet")
 
 
-# ---- The console transcript --------------------------------------------------
-
-def quoted(folder):
-    return b'"' + folder + b'".'
-
-
-def opening(folder):
-    """Banner, notes and the folder lines."""
-    return lines(
-        "--== Kalejdor 1.5 (2014-01-16) ==--",
-        CREDIT,
-        "",
-        "",
-        'UWAGA: 1. Przed skorzystaniem z programu "Kalejdor", nalezy',
-        "          (jezeli zachodzi taka potrzeba) najpierw wykonac zmiane",
-        "          rozmiaru zdjecia w innym programie (np. IrfanView",
-        "          lub FastStone Photo Resizer).",
-        "",
-        '       2. Program "Kalejdor" mozna w kazdej chwili wylaczyc,',
-        "          klikajac lewym przyciskiem myszy na znaku X tego okna",
-        "          lub naciskajac kombinacje klawiszy ALT(lewy)+SPACJA",
-        "          i wybierajac z menu polecenie ZAMKNIJ.",
-        "",
-        "",
-        "",
-        "Zdjecia beda pobierane z katalogu:",
-        quoted(folder),
-        "",
-        "Dane beda zapisywane w katalogu:",
-        quoted(folder),
-    )
-
-
-def error_end(folder):
-    return opening(folder) + lines(
-        "",
-        "",
-        "BLAD -?Brak jakiegokolwiek rozszerzenia informujacego",
-        "       o rodzaju plikow graficznych w danym katalogu! ",
-        "",
-        "",
-    ) + ENTER_PROMPT
-
-
-def silent_end(folder, ext):
-    return opening(folder) + lines(
-        "", b'Pliki posiadaja rozszerzenie "*' + ext + b'".', "") + GALLERY_PROMPT
-
-
-def progress(folder, name):
-    return lines(b"--> " + folder + name, b"    " + folder + name)
-
-
-def show_start(folder, ext, count):
-    """Everything up to the first progress line."""
-    return silent_end(folder, ext) + CRLF + DELAY_PROMPT + lines(
-        "",
-        "Pokaz bedzie zawieral %d plik(i/ow)." % count,
-        "",
-        "Pliki beda zapisywane do katalogu:",
-        quoted(folder),
-        "",
-        "",
-        "Wykonuje zadanie...",
-    )
-
-
-def show(folder, ext, names):
-    return show_start(folder, ext, len(names)) + b"".join(
-        progress(folder, name) for name in names)
-
-
-# ---- The slide page ----------------------------------------------------------
+# ---- The picture's name on the page ------------------------------------------
 
 def image_source(name):
+    """The IMG tag's SRC value: what would end or change the URL is
+    percent-encoded."""
     for raw, encoded in ((b"%", b"%25"), (b'"', b"%22"), (b"#", b"%23"),
                          (b"?", b"%3F")):
         name = name.replace(raw, encoded)
@@ -148,58 +67,6 @@ def image_title(name):
     return name.replace(b'"', b"&quot;")
 
 
-def page_name(position):
-    return "ani%04d.htm" % position
-
-
-def page(delay, next_page, image, gallery, number, count, date):
-    sp = lambda n: b" " * n  # noqa: E731
-    return lines(
-        b"<HTML><HEAD><TITLE>Lumetta 1.5 " + CREDIT.encode() + b"</TITLE>",
-        b"<!-- Lumetta 1.5 -->",
-        b"<!-- " + CREDIT.encode() + b" -->",
-        b"<!-- Data wykonania strony: " + date + b" -->",
-        b'<META HTTP-EQUIV="Content-Language" CONTENT="pl">',
-        b'<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">',
-        b'<META HTTP-EQUIV="refresh" CONTENT="' + delay + b"; URL=" +
-        next_page + b'">',
-        b'</HEAD><BODY BGCOLOR="black">',
-        b'<CENTER><TABLE BORDER="0">',
-        sp(15) + b'<TR><TD WIDTH="10">&nbsp;</TD>',
-        sp(19) + b'<TD WIDTH="160" ALIGN="left">&nbsp;<FONT FACE="Verdana" '
-        b'SIZE="3" COLOR="#C0C0C0">' + number + b"&nbsp;/&nbsp;" + count +
-        b"</FONT>&nbsp;</TD>",
-        sp(19) + b'<TD WIDTH="160" ALIGN="right">&nbsp;<A STYLE="text-decoration:'
-        b' none" HREF="' + gallery + b'">',
-        sp(59) + b'<FONT FACE="Verdana" SIZE="3" COLOR="red"><B>X</B>&nbsp;'
-        b'<FONT COLOR="#C0C0C0">Zamknij</FONT></FONT></A>&nbsp;</TD>',
-        sp(19) + b'<TD WIDTH="10">&nbsp;</TD></TR>',
-        sp(15) + b'<TR><TD WIDTH="10">&nbsp;</TD>',
-        sp(19) + b'<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC="' +
-        image_source(image) + b'" TITLE="Nazwa pliku:&nbsp;' +
-        image_title(image) + b'"></TD>',
-        sp(19) + b'<TD WIDTH="10">&nbsp;</TD></TR>',
-        sp(15) + b'<TR><TD WIDTH="10">&nbsp;</TD>',
-        sp(19) + b'<TD COLSPAN="2">&nbsp;</TD>',
-        sp(19) + b'<TD WIDTH="10">&nbsp;</TD></TR>',
-        sp(8) + b"</TABLE></CENTER>",
-        b"</BODY></HTML>",
-    )
-
-
-def today():
-    return time.strftime("%Y-%m-%d").encode()
-
-
-def failure_report(kind, message):
-    """A pattern for the whole report; the place is any eight uppercase hex
-    digits."""
-    return re.compile(
-        rb"\AException " + kind + b" in module " + re.escape(module_name()) +
-        rb" at [0-9A-F]{8}\.\r\n" + re.escape(with_period(message)) +
-        rb"\r\n\r\n\Z")
-
-
 class KadrunTest(harness.TempDirTest):
 
     def setUp(self):
@@ -208,10 +75,10 @@ class KadrunTest(harness.TempDirTest):
             self.skipTest("KADRUN is not set")
 
     def kadrun(self, *args, stdin=b"", cwd=None, **options):
-        before = today()
+        before = datetime.date.today()
         result = harness.run(KADRUN, args, stdin=stdin,
                              cwd=cwd if cwd is not None else self.dir, **options)
-        self.dates = sorted({before, today()})
+        self.dates = sorted({before, datetime.date.today()})
         return result
 
     def touch(self, *names):
@@ -226,15 +93,23 @@ class KadrunTest(harness.TempDirTest):
         self.assertEqual(result.stderr, stderr)
         self.assertEqual(result.status, status)
 
-    def assertPage(self, path, delay, next_page, image, gallery, number, count):
+    def assertPage(self, path, delay, next_page, image, gallery, number, count,
+                   src=None, title=None):
+        """The page at `path` is the one for these values; the picture's
+        `src` and `title` values follow from its name unless given."""
         with open(path, "rb") as f:
             data = f.read()
-        values = [x.encode() if isinstance(x, str) else x
-                  for x in (delay, next_page, image, gallery, number, count)]
+        delay, next_page, image, gallery, number, count = [
+            x.encode() if isinstance(x, str) else x
+            for x in (delay, next_page, image, gallery, number, count)]
+        src = image_source(image) if src is None else src
+        title = image_title(image) if title is None else title
+        pages = [slide_page(delay, next_page, src, title, gallery, number, count, date)
+                 for date in self.dates]
         # A run across midnight may carry either date.
-        if len(self.dates) > 1 and data == page(*values, self.dates[0]):
+        if len(pages) > 1 and data == pages[0]:
             return
-        self.assertEqual(data, page(*values, self.dates[-1]))
+        self.assertEqual(data, pages[-1])
 
     def assertLoop(self, folder, names, delay, gallery):
         """One page per picture, each leading to the next, the last to the
@@ -295,8 +170,8 @@ class KadrunTest(harness.TempDirTest):
             (("  \t",), cwd),
             (("x",), cwd),
             (("sub",), cwd),                             # a folder
-            ((relative_argument("sub", ""),), cwd + b"sub" + (b"/" if POSIX else b"\\")),
-            ((relative_argument("x.d", "y"),), cwd + b"x.d" + (b"/" if POSIX else b"\\")),
+            ((relative_argument("sub", ""),), cwd + b"sub" + SEP),
+            ((relative_argument("x.d", "y"),), cwd + b"x.d" + SEP),
         ]
         for args, folder in cases:
             for stdin in (b"\r\nnot read\r\n", b""):     # at its end the pause returns
@@ -384,12 +259,12 @@ class KadrunTest(harness.TempDirTest):
             pass
         result = self.kadrun("x.jpg", stdin=b"i.htm\n2\n")
         self.assertRun(result, 0, show(shown_cwd(self.dir), b".jpg", [name]))
+        # The two values written out here, not derived: they check the
+        # encoding rules themselves.
         self.assertPage(self.path("ani0000.htm"), "2", "ani0000.htm", name,
-                        "i.htm", "1", "1")
-        with open(self.path("ani0000.htm"), "rb") as f:
-            self.assertIn(b'<IMG SRC="q%22%23%2541%3F&amp\'\xc5\xbc.jpg" '
-                          b'TITLE="Nazwa pliku:&nbsp;q&quot;#%41?&amp\'\xc5\xbc.jpg">',
-                          f.read())
+                        "i.htm", "1", "1",
+                        src=b"q%22%23%2541%3F&amp'\xc5\xbc.jpg",
+                        title=b"q&quot;#%41?&amp'\xc5\xbc.jpg")
 
     # ---- The argument ------------------------------------------------------------
 
@@ -399,13 +274,12 @@ class KadrunTest(harness.TempDirTest):
         os.mkdir(pics)
         os.mkdir(elsewhere)
         self.touch(os.path.join("pics", "p.jpg"))
-        sep = b"/" if POSIX else b"\\"
         cases = [
             # An absolute path is used as given, wherever the program runs.
             (absolute_argument(pics, "any.jpg"), elsewhere, shown_folder(pics)),
             # A relative one gets the current directory in front.
             (relative_argument("pics", "any.jpg"), self.dir,
-             shown_cwd(self.dir) + b"pics" + sep),
+             shown_cwd(self.dir) + b"pics" + SEP),
             ("  any.jpg \t", pics, shown_cwd(pics)),
         ]
         for argument, cwd, folder in cases:
@@ -471,10 +345,9 @@ class KadrunTest(harness.TempDirTest):
         # closing progress line.
         self.assertEqual(result.stdout,
                          show_start(folder, b".jpg", 3) + progress(folder, b"a.jpg") +
-                         lines(b"--> " + folder + b"b.jpg"))
+                         progress(folder, b"b.jpg", done=False))
         self.assertRegex(result.stderr, failure_report(
-            b"EFCreateError", b'Cannot create file "' + folder + b'ani0001.htm". ' +
-            system_text))
+            MODULE, b"EFCreateError", create_failure(folder + b"ani0001.htm") + system_text))
         self.assertEqual(result.status, 1)
         self.assertPage(self.path("ani0000.htm"), "5", "ani0001.htm", "a.jpg",
                         "i.htm", "1", "3")
@@ -505,7 +378,7 @@ class KadrunTest(harness.TempDirTest):
             with self.subTest(stdin=stdin), open("/dev/full", "wb") as full:
                 result = self.kadrun("a.jpg", stdin=stdin, stdout_file=full)
                 self.assertRegex(result.stderr,
-                                 failure_report(b"EInOutError", b"Disk full"))
+                                 failure_report(MODULE, b"EInOutError", DISK_FULL))
                 self.assertEqual(result.status, 1)
                 # Nothing got out, so the run ended at its first prompt.
                 self.assertEqual(self.listing(), ["a.jpg"])
@@ -517,10 +390,10 @@ class KadrunTest(harness.TempDirTest):
         result = self.kadrun("a.jpg", stdin=b"i.htm\n5\n",
                              preexec_fn=lambda: os.close(1))
         self.assertRegex(result.stderr,
-                         failure_report(b"EInOutError", b"I/O error 6"))
+                         failure_report(MODULE, b"EInOutError", io_error(6)))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.listing(), ["a.jpg"])
 
 
 if __name__ == "__main__":
-    unittest.main()
+    harness.main()

@@ -7,12 +7,14 @@ import re
 import stat
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (  # noqa: E402
-    CRLF, lines, POSIX, posix_only, CREDIT, ENTER_PROMPT, GENERATING, ENGLISH_MONTHS, C_LOCALE)
+from harness import POSIX, posix_only, C_LOCALE  # noqa: E402
+from expected import (  # noqa: E402
+    CRLF, ENGLISH_MONTHS, shown_folder, separator, table_page, table_date_pattern,
+    table_date_line_pattern, rubrik_usage as usage, rubrik_success as success,
+    rubrik_page_failure as page_failure, rubrik_refusal as refusal)
 
 RUBRIK = harness.RUBRIK
 
@@ -22,19 +24,11 @@ RUBRIK = harness.RUBRIK
 def shown_cwd(cwd):
     """The start folder as the program shows it (links resolved, as the
     system reports the current directory)."""
-    real = os.path.realpath(cwd)
-    if POSIX:
-        return os.fsencode(real) + b"/"
-    return b"z:" + os.fsencode(real).replace(b"/", b"\\").lower() + b"\\"
+    return shown_folder(os.path.realpath(cwd))
 
 
 def relative_argument(*parts):
-    return ("/" if POSIX else "\\").join(parts)
-
-
-def on_disk(relative):
-    """Where a relative path in the program's own form lies for the test."""
-    return relative if POSIX else relative.replace("\\", "/")
+    return separator().decode().join(parts)
 
 
 def shown_path(argument):
@@ -44,138 +38,10 @@ def shown_path(argument):
     return path if POSIX else path.lower()
 
 
-def month_name_pattern(month):
-    # The Windows build takes the names from the locale that Wine was given.
-    return re.escape(ENGLISH_MONTHS[month - 1].encode()) if POSIX else rb"[^\r\n]+"
-
-
-# ---- The console transcript --------------------------------------------------
-
-def quoted(value):
-    return b'"' + value + b'".'
-
-
-def opening():
-    """Banner and information line, in both branches."""
-    return lines(
-        "--== Siatkon 2.4 (2012-01-30) ==--",
-        CREDIT,
-        "",
-        "",
-        "Informacja: Program pobiera dane z pliku tekstowego.",
-        "",
-        "",
-    )
-
-
-def usage():
-    return opening() + lines(
-        "BLAD -?Brak podanego pliku, jako parametru!",
-        "",
-        "Program nalezy wywolac z parametrem.",
-        "Na przyklad:",
-        "    rubrik.exe dane.txt",
-        "",
-        "",
-    ) + ENTER_PROMPT
-
-
-def report(start, input_path, separator, columns, page_path):
-    """The main branch up to the line that names the page."""
-    return opening() + lines(
-        "Program uruchomiono z katalogu:",
-        quoted(start),
-        "",
-        'Program mozna przerwac w dowolnym momencie, przez klikniecie na przycisku "X".',
-        "",
-        b"Odczytuje dane z pliku tekstowego " + quoted(input_path),
-        "",
-        b"Wykryty separator tekstu to znak " + quoted(separator),
-        "",
-        "Ilosc kolumn w tabeli: %d." % columns,
-        "",
-        b"Tabela HTML zostanie zapisana w pliku " + quoted(page_path),
-    )
-
-
-def success(start, input_path, separator, columns, page_path, rows):
-    """A finished run: the progress text, one dot per row, no line break."""
-    return report(start, input_path, separator, columns, page_path) + \
-        GENERATING + b"." * rows
-
-
-def page_failure(start, input_path, separator, columns, page_path, rows):
-    """The end when page lines could not be written."""
-    return success(start, input_path, separator, columns, page_path, rows) + \
-        CRLF + lines(
-            b"BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " + quoted(page_path),
-            "       Strona nie powstala albo jest niepelna.",
-            "",
-            "",
-        ) + ENTER_PROMPT
-
-
-def refusal(start, input_path, separator, columns, page_path):
-    """The end when the page would be the input file itself."""
-    return report(start, input_path, separator, columns, page_path) + lines(
-        "",
-        b"BLAD -?Tabela HTML zajelaby miejsce pliku z danymi " + quoted(input_path),
-        '       Plik z danymi musi miec inne rozszerzenie niz ".htm", np. ".txt".',
-        "",
-        "",
-    ) + ENTER_PROMPT
-
-
-# ---- The table page ----------------------------------------------------------
-
-DATE_LINE = b"<!-- Data wykonania strony: (DATE)r. -->"
-
-
-def page(rows):
-    """The page's bytes for `rows` (lists of cell texts, the first row the
-    header), with DATE_LINE standing in line 4."""
-    sp = lambda n: b" " * n  # noqa: E731
-    out = [lines(
-        b"<HTML>",
-        b"<!-- Kratel 2.4 -->",
-        b"<!-- " + CREDIT.encode() + b" -->",
-        DATE_LINE,
-        b"<HEAD>",
-        sp(2) + b'<META HTTP-EQUIV="Content-Language" CONTENT="pl">',
-        sp(2) + b'<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">',
-        sp(2) + b"<TITLE>Tabela danych</TITLE>",
-        b"</HEAD>",
-        b'<BODY BGCOLOR="white">',
-        b"",
-        sp(2) + b"<!-- Tabela danych -->",
-        sp(2) + b"<BR><BR>",
-        sp(2) + b'<CENTER><FONT FACE="Verdana" COLOR ="black" SIZE="3">',
-        sp(4) + b'<TABLE BORDER="1" STYLE="border-collapse: collapse" '
-        b'BORDERCOLOR="black" BGCOLOR="white">',
-    )]
-    for number, cells in enumerate(rows):
-        out.append(lines(sp(8) + b'<TR HEIGHT="20">'))
-        for cell in cells:
-            if number == 0:
-                out.append(lines(sp(10) + b'<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;' +
-                                 cell + b"&nbsp;</B></TD>"))
-            else:
-                out.append(lines(sp(10) + b"<TD>&nbsp;" + cell + b"&nbsp;</TD>"))
-        out.append(lines(sp(8) + b"</TR>"))
-    return b"".join(out) + lines(
-        sp(4) + b"</TABLE></FONT></CENTER>",
-        sp(2) + b"<!-- Tabela danych -->",
-        b"",
-        b"</BODY>",
-        b"</HTML>",
-    )
-
-
 def date_pattern(dates):
-    """Line 4's date, "d mmmm yyyy", for any of `dates`."""
-    return b"(?:" + b"|".join(
-        b"%d " % d.day + month_name_pattern(d.month) + b" %04d" % d.year
-        for d in dates) + b")"
+    """Line 4's date for any of `dates`. The Windows build takes the month
+    names from the locale that Wine was given."""
+    return table_date_pattern(dates, ENGLISH_MONTHS if POSIX else None)
 
 
 class RubrikTest(harness.TempDirTest):
@@ -204,9 +70,9 @@ class RubrikTest(harness.TempDirTest):
     def assertPage(self, name, rows):
         data = self.read(name)
         date_line = data.split(CRLF)[3] if data.count(CRLF) > 3 else b""
-        self.assertRegex(date_line, rb"\A<!-- Data wykonania strony: " +
-                         date_pattern(self.dates) + rb"r\. -->\Z")
-        self.assertEqual(data, page(rows).replace(DATE_LINE, date_line))
+        pattern = table_date_line_pattern(date_pattern(self.dates))
+        self.assertRegex(date_line, pattern)
+        self.assertEqual(data, table_page(rows, re.match(pattern, date_line).group(1)))
 
     # ---- Main paths -----------------------------------------------------------
 
@@ -385,4 +251,4 @@ class RubrikTest(harness.TempDirTest):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    harness.main()

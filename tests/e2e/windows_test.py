@@ -10,19 +10,15 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import KADRUN, RUBRIK, TARGET, TempDirTest, lines, run  # noqa: E402
+import harness  # noqa: E402
+from harness import KADRUN, RUBRIK, TARGET, TempDirTest, run  # noqa: E402
+from expected import (  # noqa: E402
+    POLISH_MONTHS, shown_folder, module_name, failure_report_pattern,
+    create_failure, slide_page, table_page, table_date, kadrun_banner,
+    kadrun_notes, kadrun_folders, kadrun_no_extension, kadrun_extension,
+    kadrun_show_start, kadrun_show, kadrun_progress, rubrik_usage, rubrik_success)
 
 LAUNCH = os.environ.get("LAUNCH", "")
-
-PROMPT_GALLERY = b"Podaj nazwe pliku (np. index.html), z ktorego wywolano galerie: "
-PROMPT_DELAY = (b"Czas (w sekundach), po ktorym nastapi przejscie do kolejnej "
-                b"strony: ")
-AFTER_NOTES = b"ZAMKNIJ.\r\n\r\n\r\n"
-
-# The locale's long month names, as the Polish locale gives them.
-POLISH_MONTHS = ["stycze\u0144", "luty", "marzec", "kwiecie\u0144", "maj",
-                 "czerwiec", "lipiec", "sierpie\u0144", "wrzesie\u0144",
-                 "pa\u017adziernik", "listopad", "grudzie\u0144"]
 
 
 def ansi(text):
@@ -37,15 +33,8 @@ def windows_path(unix_path):
 def resolution_lines(folder, ext):
     """What kadrun writes after its notes when the gallery answer is empty
     (ext given) or when there is no extension (ext None)."""
-    out = lines("", "Zdjecia beda pobierane z katalogu:", b'"' + folder + b'".',
-                "", "Dane beda zapisywane w katalogu:", b'"' + folder + b'".')
-    if ext is None:
-        return out + lines(
-            "", "", "BLAD -?Brak jakiegokolwiek rozszerzenia informujacego",
-            "       o rodzaju plikow graficznych w danym katalogu! ", "",
-            "") + b"Nacisnij klawisz ENTER..."
-    return out + lines("", b'Pliki posiadaja rozszerzenie "*' + ext + b'".',
-                       "") + PROMPT_GALLERY
+    return kadrun_folders(folder) + (
+        kadrun_no_extension() if ext is None else kadrun_extension(ext))
 
 
 @unittest.skipUnless(TARGET == "windows", "rules of the Windows build")
@@ -55,8 +44,9 @@ class WindowsTest(TempDirTest):
         super().setUp()
         if not LAUNCH:
             self.skipTest("no launcher built")
-        # The folder as the program shows it: drive letter and all folded.
-        self.shown = ansi(windows_path(self.dir).lower())
+        # The folder as the program shows it (drive letter and all folded),
+        # without its closing backslash: the cases add what follows.
+        self.shown = shown_folder(self.dir, windows=True)[:-1]
 
     def launch(self, program, command_line, stdin=b"", folder=None):
         args = [windows_path(os.path.abspath(program)).encode("cp1250").hex(),
@@ -69,8 +59,11 @@ class WindowsTest(TempDirTest):
         return self.launch(KADRUN, command_line, stdin, folder)
 
     def after_notes(self, result):
-        self.assertIn(AFTER_NOTES, result.stdout)
-        return result.stdout.split(AFTER_NOTES, 1)[1]
+        """What follows the banner and the notes, which every run shows
+        first."""
+        opening = kadrun_banner() + kadrun_notes()
+        self.assertEqual(result.stdout[:len(opening)], opening)
+        return result.stdout[len(opening):]
 
 
 class ArgumentTest(WindowsTest):
@@ -131,11 +124,7 @@ class ArgumentTest(WindowsTest):
                              folder=free[0].upper().encode() + b":\\")
         root = free[0].encode() + b":\\\\"
         self.assertEqual(result.status, 0)
-        out = self.after_notes(result)
-        self.assertTrue(out.startswith(resolution_lines(root, b".jpg")))
-        self.assertTrue(out.endswith(lines(
-            b'"' + root + b'".', "", "", "Wykonuje zadanie...",
-            b"--> " + root + b"a.jpg", b"    " + root + b"a.jpg")))
+        self.assertEqual(result.stdout, kadrun_show(root, b".jpg", [b"a.jpg"]))
         self.assertIn(b"URL=ani0000.htm", self.read("ani0000.htm"))
 
 
@@ -151,27 +140,21 @@ class FolderSearchTest(WindowsTest):
         self.assertEqual(result.status, 0)
         found = [b".hidden.jpg", b"a.jpg", b"b.jpg", b"c.jpg",
                  ansi("\u017c\u00f3\u0142w.jpg")]
-        progress = b"".join(lines(b"--> " + self.shown + b"\\" + name,
-                                  b"    " + self.shown + b"\\" + name)
-                            for name in found)
-        out = self.after_notes(result)
-        self.assertIn(lines("Pokaz bedzie zawieral 5 plik(i/ow)."), out)
-        self.assertTrue(out.endswith(lines("Wykonuje zadanie...") + progress))
+        self.assertEqual(result.stdout, kadrun_show(self.shown + b"\\", b".jpg", found))
         self.assertIn(b"URL=ani0000.htm", self.read("ani0004.htm"))
 
     def test_picture_name_reaches_the_page_as_utf8(self):
         self.write("\u0141\u00d3D\u0179 #1.JPG")
+        before = datetime.date.today()
         result = self.kadrun(b"kadrun.exe x.jpg", b"g.htm\r\n2\r\n")
+        after = datetime.date.today()
         self.assertEqual(result.status, 0)
-        self.assertIn(ansi("    " + windows_path(self.dir).lower()
-                           + "\\\u0142\u00f3d\u017a #1.jpg"), result.stdout)
+        self.assertEqual(result.stdout, kadrun_show(
+            self.shown + b"\\", b".jpg", [ansi("\u0142\u00f3d\u017a #1.jpg")]))
         utf8 = "\u0142\u00f3d\u017a".encode("utf-8")
-        page = self.read("ani0000.htm").split(b"\r\n")
-        self.assertEqual(
-            page[15],
-            b' ' * 19 + b'<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC="'
-            + utf8 + b' %231.jpg" TITLE="Nazwa pliku:&nbsp;' + utf8
-            + b' #1.jpg"></TD>')
+        self.assertIn(self.read("ani0000.htm"), [
+            slide_page(b"2", b"ani0000.htm", utf8 + b" %231.jpg", utf8 + b" #1.jpg",
+                       b"g.htm", b"1", b"1", d) for d in {before, after}])
 
 
 class FailureReportTest(WindowsTest):
@@ -186,13 +169,13 @@ class FailureReportTest(WindowsTest):
                              b"g.htm\r\n2\r\n")
         self.assertEqual(result.status, 1)
         page = windows_path(self.path(folder)).lower() + "\\ani0000.htm"
-        self.assertRegex(result.stderr, re.compile(
-            rb"\AException EFCreateError in module kadrun\.exe at [0-9A-F]{8}\."
-            rb"\r\nCannot create file \"" + re.escape(page.encode("cp852"))
-            + rb"\"\. [^\r\n]*\.\r\n\r\n\Z"))
+        self.assertRegex(result.stderr, failure_report_pattern(
+            module_name(b"kadrun", windows=True), b"EFCreateError",
+            re.escape(create_failure(page.encode("cp852"))) + rb"[^\r\n]*\."))
         # Standard output stays in the ANSI code page.
-        shown = ansi(windows_path(self.path(folder)).lower() + "\\a.jpg")
-        self.assertTrue(result.stdout.endswith(lines(b"--> " + shown)))
+        shown = shown_folder(self.path(folder), windows=True)
+        self.assertEqual(result.stdout, kadrun_show_start(shown, b".jpg", 1) +
+                         kadrun_progress(shown, b"a.jpg", done=False))
 
 
 @unittest.skipUnless(RUBRIK and os.path.exists(RUBRIK), "rubrik not built")
@@ -205,13 +188,9 @@ class TableTest(WindowsTest):
         self.write("\u0141\u00d3D\u0179.TXT", b"a;b\r\n1;2\r\n")
         result = self.rubrik(b"rubrik.exe " + ansi("\u0141\u00d3D\u0179.TXT"))
         self.assertEqual(result.status, 0)
-        self.assertIn(
-            lines("Program uruchomiono z katalogu:",
-                  b'"' + self.shown + b'\\".'), result.stdout)
-        self.assertIn(ansi('Odczytuje dane z pliku tekstowego '
-                           '"\u0142\u00f3d\u017a.txt".\r\n'), result.stdout)
-        self.assertIn(ansi('Tabela HTML zostanie zapisana w pliku '
-                           '"\u0142\u00f3d\u017a.htm".\r\n'), result.stdout)
+        self.assertEqual(result.stdout, rubrik_success(
+            self.shown + b"\\", ansi("\u0142\u00f3d\u017a.txt"), b";", 2,
+            ansi("\u0142\u00f3d\u017a.htm"), 2))
         self.assertIn("\u0142\u00f3d\u017a.htm", os.listdir(self.dir))
 
     def test_date_line_has_the_locale_month_name(self):
@@ -220,21 +199,16 @@ class TableTest(WindowsTest):
         result = self.rubrik(b"rubrik.exe dane.txt")
         after = datetime.date.today()
         self.assertEqual(result.status, 0)
-        line4 = self.read("dane.htm").split(b"\r\n")[3]
-        expected = [ansi("<!-- Data wykonania strony: %d %s %dr. -->"
-                         % (d.day, POLISH_MONTHS[d.month - 1], d.year))
-                    for d in {before, after}]
-        self.assertIn(line4, expected)
+        self.assertIn(self.read("dane.htm"), [
+            table_page([[b"a", b"b"]], table_date(d, POLISH_MONTHS))
+            for d in {before, after}])
 
     def test_usage_end(self):
         os.mkdir(self.path("dane.txt"))  # a folder is no input file
         result = self.rubrik(b'rubrik.exe "" dane.txt')
         self.assertEqual(result.status, 0)
-        self.assertTrue(result.stdout.endswith(lines(
-            "BLAD -?Brak podanego pliku, jako parametru!", "",
-            "Program nalezy wywolac z parametrem.", "Na przyklad:",
-            "    rubrik.exe dane.txt", "", "") + b"Nacisnij klawisz ENTER..."))
+        self.assertEqual(result.stdout, rubrik_usage())
 
 
 if __name__ == "__main__":
-    unittest.main()
+    harness.main()
