@@ -34,6 +34,19 @@ native_posix = unittest.skipUnless(
     harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
     "needs a native POSIX run")
 needs_rubrik = unittest.skipUnless(RUBRIK, "rubrik is not built")
+needs_interposer = unittest.skipUnless(
+    FAULT_LIB and os.path.exists(FAULT_LIB), "the fault interposer is not built")
+
+
+def interposer_env(faults):
+    """The environment that preloads the interposer with `faults` set."""
+    env = {"LD_PRELOAD": FAULT_LIB,
+           # A sanitized build wants its runtime first; the interposer only
+           # passes calls on, so the order is safe.
+           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                           ":verify_asan_link_order=0"}
+    env.update(faults)
+    return env
 
 
 def file_size_limit(limit):
@@ -139,6 +152,25 @@ class KadrunFaultTest(FaultTest):
         self.assertIn(cut, [second(d)[:limit] for d in result.dates])
         self.assertUnchangedBut(self.before, "foto/ani0000.htm", "foto/ani0001.htm")
 
+    @needs_interposer
+    def test_page_close_failing_ends_with_the_write_failure(self):
+        # A network share or a quota may refuse the data only at the close.
+        result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
+                             extra_env=interposer_env({"FAULT_PATH": "ani0000.htm",
+                                                       "FAULT_CLOSE": "1"}))
+        self.assertRegex(result.stderr,
+                         failure_report(b"kadrun", b"EWriteError", b"Stream write error"))
+        self.assertEqual(result.status, 1)
+        short = self.short.encode()
+        self.assertTrue(result.stdout.endswith(
+            kadrun_progress(shown_folder(self.foto), short, done=False)),
+            result.stdout[-400:])
+        self.assertPageOnDate(
+            os.path.join(self.foto, "ani0000.htm"),
+            lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",
+                                 b"1", b"2", d), result.dates)
+        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
+
     def test_page_folder_that_is_a_regular_file_finds_nothing(self):
         # The "folder" of the argument is a file: nothing to list, no page,
         # and the file stays as it was.
@@ -179,9 +211,6 @@ class KadrunFaultTest(FaultTest):
                 self.assertUnchangedBut(self.before)
 
 
-needs_interposer = unittest.skipUnless(
-    FAULT_LIB and os.path.exists(FAULT_LIB), "the fault interposer is not built")
-
 
 @native_posix
 @needs_rubrik
@@ -199,13 +228,7 @@ class RubrikFaultTest(FaultTest):
 
     def rubrik(self, *args, preload=None, **options):
         if preload is not None:
-            env = {"LD_PRELOAD": FAULT_LIB,
-                   # A sanitized build wants its runtime first; the
-                   # interposer only passes calls on, so the order is safe.
-                   "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
-                                   ":verify_asan_link_order=0"}
-            env.update(preload)
-            options["extra_env"] = env
+            options["extra_env"] = interposer_env(preload)
         return self.run_program(RUBRIK, list(args), **options)
 
     def page_of(self, rows, tail=True):
