@@ -248,14 +248,16 @@ class KadrunFaultTest(FaultTest):
         self.assertUnchangedBut(self.before)
 
     def test_error_end_with_standard_input_closed_or_at_its_end(self):
-        # The pause meets the end of input and returns; the end is still a
-        # normal one.
-        for name, options in (("closed", {"preexec_fn": close_fd(0)}),
-                              ("at its end", {"stdin": b""})):
+        # The pause meets the end of input and returns: a normal end. A
+        # closed input fails the pause's read: the report ends the run.
+        for name, options, stderr in (
+                ("closed", {"preexec_fn": close_fd(0)},
+                 report(b"kadrun", b"EInOutError", b"I/O error 6")),
+                ("at its end", {"stdin": b""}, b"^$")):
             with self.subTest(stdin=name):
                 result = self.kadrun(self.foto + "/", **options)
-                self.assertEqual(result.status, 0)
-                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
+                self.assertRegex(result.stderr, stderr)
                 self.assertTrue(result.stdout.endswith(
                     lines("", "", "BLAD -?Brak jakiegokolwiek rozszerzenia informujacego",
                           "       o rodzaju plikow graficznych w danym katalogu! ",
@@ -361,13 +363,15 @@ class RubrikFaultTest(FaultTest):
         usage_end = lines("BLAD -?Brak podanego pliku, jako parametru!", "",
                           "Program nalezy wywolac z parametrem.", "Na przyklad:",
                           "    rubrik.exe dane.txt", "", "") + ENTER_PROMPT
-        for name, options in (("closed", {"preexec_fn": close_fd(0)}),
-                              ("at its end", {"stdin": b""})):
+        for name, options, stderr in (
+                ("closed", {"preexec_fn": close_fd(0)},
+                 report(b"rubrik", b"EInOutError", b"I/O error 6")),
+                ("at its end", {"stdin": b""}, b"^$")):
             for args in ([], [self.dir]):
                 with self.subTest(stdin=name, args=args):
                     result = self.rubrik(*args, **options)
-                    self.assertEqual(result.status, 0)
-                    self.assertEqual(result.stderr, b"")
+                    self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
+                    self.assertRegex(result.stderr, stderr)
                     self.assertTrue(result.stdout.endswith(usage_end),
                                     result.stdout[-300:])
                     self.assertUnchangedBut(self.before)

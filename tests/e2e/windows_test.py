@@ -170,7 +170,7 @@ class FolderSearchTest(WindowsTest):
         self.assertEqual(
             page[15],
             b' ' * 19 + b'<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC="'
-            + utf8 + b' %231.jpg" TITLE="Nazwa pliku:&nbsp;' + utf8
+            + b"%C5%82%C3%B3d%C5%BA%20%231.jpg" + b'" TITLE="Nazwa pliku:&nbsp;' + utf8
             + b' #1.jpg"></TD>')
 
 
