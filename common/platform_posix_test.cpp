@@ -112,7 +112,7 @@ TEST_F(TempFolder, CreateEmptyFileRefusesALinkAtThePath) {
 
 TEST(FoldFileNameTest, FoundNamesStayAsFound) {
   for (const std::string name :
-       {"  lead.png", "trail.png \t", "\r\nA.JPG", "\xA3\xF3d\xBC.jpg", ""})
+       {"  lead.png", "trail.png \t", "\r\nA.JPG", "\xA3\xF3" "d\xBC.jpg", ""})
     EXPECT_EQ(platform::FoldFileName(name), name);
 }
 
