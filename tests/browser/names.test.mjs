@@ -7,7 +7,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { fileUrl, findChromium, kadrun, makeShow, png, startBrowser, tempDir, watchLoads } from './support.mjs';
+import {
+  fileUrl, findChromium, kadrun, kadrunExe, makeShow, png, run, startBrowser, tempDir, watchLoads,
+  wineSetup,
+} from './support.mjs';
 
 const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
   : !fs.existsSync(kadrun) ? `kadrun not built (${kadrun})` : false;
@@ -65,6 +68,51 @@ function pathBytes(url) {
   return Buffer.from(out);
 }
 
+// Writes the pictures of `table` into `folder`, each of its own width; then
+// `make` runs kadrun there. Opens every page and tells what is wrong with it.
+async function checkPages(browser, folder, table, make) {
+  const widths = new Map();
+  table.forEach(([, bytes], k) => {
+    const width = 20 + 4 * k;
+    widths.set(bytes.toString('hex'), width);
+    fs.writeFileSync(Buffer.concat([text(folder + '/'), bytes]), png(width, 10, [8 * k, 90, 160]));
+  });
+  make();
+
+  const page = await browser.context.newPage();
+  const watch = await watchLoads(page);
+  const shown = [];
+  const wrong = [];
+  try {
+    for (let i = 0; i < table.length; i++) {
+      const file = path.join(folder, `ani${String(i).padStart(4, '0')}.htm`);
+      await page.goto(fileUrl(file));
+      const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
+      assert.equal(load.images.length, 1, `${file}: one picture`);
+      const [img] = load.images;
+      const source = pathBytes(img.src);
+      const prefix = text(folder + '/');
+      const entry = table.find(([, bytes]) => bytes.equals(source.subarray(prefix.length)));
+      if (!source.subarray(0, prefix.length).equals(prefix) || !entry) {
+        wrong.push(`${path.basename(file)}: source ${img.src} names no picture of the folder`);
+        continue;
+      }
+      const [kind, bytes] = entry;
+      const width = widths.get(bytes.toString('hex'));
+      shown.push(bytes.toString('hex'));
+      if (img.naturalWidth !== width) wrong.push(`${kind}: width ${img.naturalWidth}, not ${width}`);
+      if (img.title !== `Nazwa pliku:${NBSP}${decoded(bytes)}`) {
+        wrong.push(`${kind}: tooltip ${JSON.stringify(img.title)}`);
+      }
+    }
+  } finally {
+    await page.close();
+  }
+  assert.deepEqual(wrong, [], `${table.length - wrong.length} of ${table.length} pages right`);
+  assert.deepEqual(shown.sort(), table.map(([, bytes]) => bytes.toString('hex')).sort(),
+    'every picture on one page');
+}
+
 describe('pictures under hostile names in Chromium', { skip }, () => {
   let browser;
   before(async () => { browser = await startBrowser({ width: 420, height: 240 }); });
@@ -78,50 +126,41 @@ describe('pictures under hostile names in Chromium', { skip }, () => {
       // "\" were read as "/".
       fs.mkdirSync(path.join(folder, 'bs'));
       fs.writeFileSync(path.join(folder, 'bs', 'in.png'), png(300, 10));
-      const widths = new Map();
-      names.forEach(([, bytes], k) => {
-        const width = 20 + 4 * k;
-        widths.set(bytes.toString('hex'), width);
-        fs.writeFileSync(Buffer.concat([text(folder + '/'), bytes]), png(width, 10, [8 * k, 90, 160]));
-      });
-      makeShow(folder, { gallery: 'index.html', delay: '60' });
-
-      const page = await browser.context.newPage();
-      const watch = await watchLoads(page);
-      const shown = [];
-      const wrong = [];
-      try {
-        for (let i = 0; i < names.length; i++) {
-          const file = path.join(folder, `ani${String(i).padStart(4, '0')}.htm`);
-          await page.goto(fileUrl(file));
-          const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
-          assert.equal(load.images.length, 1, `${file}: one picture`);
-          const [img] = load.images;
-          const source = pathBytes(img.src);
-          const prefix = text(folder + '/');
-          const name = source.subarray(prefix.length);
-          const entry = names.find(([, bytes]) => bytes.equals(name));
-          if (!source.subarray(0, prefix.length).equals(prefix) || !entry) {
-            wrong.push(`${file}: source ${img.src} names no picture of the folder`);
-            continue;
-          }
-          const [kind, bytes] = entry;
-          shown.push(bytes.toString('hex'));
-          if (img.naturalWidth !== widths.get(bytes.toString('hex'))) {
-            wrong.push(`${kind}: width ${img.naturalWidth}, not ${widths.get(bytes.toString('hex'))}`);
-          }
-          if (img.title !== `Nazwa pliku:${NBSP}${decoded(bytes)}`) {
-            wrong.push(`${kind}: tooltip ${JSON.stringify(img.title)}`);
-          }
-        }
-      } finally {
-        await page.close();
-      }
-      assert.deepEqual(wrong, [], `${names.length - wrong.length} of ${names.length} pages right`);
-      assert.deepEqual(shown.sort(), names.map(([, bytes]) => bytes.toString('hex')).sort(),
-        'every picture on one page');
+      await checkPages(browser, folder, names,
+        () => makeShow(folder, { gallery: 'index.html', delay: '60' }));
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
     }
+  });
+
+  describe('pages written by the Windows build under Wine', () => {
+    const wine = wineSetup();
+    if (wine.skip) console.log(`# Windows build case skipped: ${wine.skip}`);
+    after(() => wine.stop?.());
+
+    // Names a Windows folder can hold, in small letters (the build folds
+    // them, and under Wine the disk tells case apart); the program sees
+    // them in code page 1250 and the page spells them in utf-8.
+    const windowsNames = [
+      ['leading blank', text(' dup.png')],
+      ['decoy of leading blank', text('dup.png')],
+      ['reference-like text', text('x&amp;y.png')],
+      ['decoy of reference-like text', text('x&y.png')],
+      ['escape-like text', text('e%41f.png')],
+      ['URL and markup marks', text("a#1;b$c@d=e+f,g(h)i'j!k~l[m]n{o}p^q`r.png")],
+      ['Polish', text('zażółć gęślą jaźń.png')],
+    ];
+
+    test('every page shows its own picture, and the tooltip is the name',
+      { skip: wine.skip || false, timeout: 120_000 }, async () => {
+        const folder = tempDir('browser-names-win-');
+        try {
+          const env = wine.start();
+          await checkPages(browser, folder, windowsNames, () => run('wine', [kadrunExe, 'x.png'],
+            { input: 'index.html\n60\n', cwd: folder, env }));
+        } finally {
+          fs.rmSync(folder, { recursive: true, force: true });
+        }
+      });
   });
 });
