@@ -60,7 +60,9 @@ class File {
 
 // Makes sure the three standard streams exist before any file is opened, so a
 // page can never end up on a closed descriptor and console output can never
-// end up in a page. Called first by both programs.
+// end up in a page. A stream closed at start stays unusable: a write to
+// closed output fails, and so does a read from closed input (the end of
+// input, by contrast, is an empty answer). Called first by both programs.
 void Start(int argc, char** argv);
 
 // ---- Command line and process ----------------------------------------------
@@ -110,6 +112,11 @@ std::string LowerCase(std::string_view text);
 // the file system ignores letter case.
 std::string NormalizePath(std::string_view path);
 
+// A file name found in a folder, as the programs use it: never trimmed (a
+// name may begin or end with blanks), folded to lower case only where the
+// file system ignores case.
+std::string FoldFileName(std::string_view name);
+
 // Whether a byte ends a folder name within a path.
 bool IsPathSeparator(char c);
 
@@ -151,7 +158,8 @@ bool ResetAttributesIfFileExists(const std::string& path);
 std::error_code RemoveFile(const std::string& path);
 
 // Creates the file anew (emptying one still there), opened for writing and
-// shared with no other opener.
+// shared with no other opener. A symbolic link at the path is never
+// followed: the call fails, and nothing outside the folder is touched.
 Result<File> CreateEmptyFile(const std::string& path);
 
 // Opens an existing file for writing at its end, keeping what it holds.

@@ -65,12 +65,13 @@ Result<std::int64_t> ReadSome(int fd, char* buffer, std::int64_t size) {
 void Start(int argc, char** argv) {
   g_argc = argc;
   g_argv = argv;
-  // A stream that was closed gets a descriptor on which every write fails
-  // and every read meets the end, so no file the program opens can take its
-  // number.
+  // A stream that was closed gets a descriptor that fails it, so no file the
+  // program opens can take its number: output opened read-only (every write
+  // fails), input opened write-only (every read fails, and the run ends
+  // through the failure report, as on any unreadable input).
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int got = open("/dev/null", O_RDONLY);
+      int got = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
       if (got != fd && got >= 0) close(got);
     }
   }
@@ -159,6 +160,8 @@ std::string SystemErrorText(std::error_code error) {
 std::string LowerCase(std::string_view text) { return FoldWindows1250(text); }
 
 std::string NormalizePath(std::string_view path) { return Trim(path); }
+
+std::string FoldFileName(std::string_view name) { return std::string(name); }
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
@@ -262,7 +265,9 @@ std::error_code File::Close() {
 }
 
 Result<File> CreateEmptyFile(const std::string& path) {
-  return Open(path, O_RDWR | O_CREAT | O_TRUNC);
+  // A link left at the path (one that could not be removed) would lead the
+  // page to a file elsewhere, or create one there.
+  return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 Result<File> OpenForAppend(const std::string& path) {

@@ -92,6 +92,30 @@ TEST_F(TempFolder, ResetAttributesIfFileExistsTellsFilesAndUnlocksThem) {
   EXPECT_FALSE(platform::ResetAttributesIfFileExists(folder_ + "missing.htm"));
 }
 
+// A link at a page's path is refused, never followed: the file it points to
+// stays as it was, and a dangling one creates nothing.
+TEST_F(TempFolder, CreateEmptyFileRefusesALinkAtThePath) {
+  ASSERT_EQ(mkdir((folder_ + "elsewhere").c_str(), 0755), 0);
+  const std::string theirs = Write("elsewhere/theirs.txt", "kept");
+  const std::string missing = folder_ + "elsewhere/missing.txt";
+  ASSERT_EQ(symlink(theirs.c_str(), (folder_ + "ani0000.htm").c_str()), 0);
+  ASSERT_EQ(symlink(missing.c_str(), (folder_ + "ani0001.htm").c_str()), 0);
+  for (const char* page : {"ani0000.htm", "ani0001.htm"}) {
+    platform::Result<platform::File> created =
+        platform::CreateEmptyFile(folder_ + page);
+    EXPECT_FALSE(created.value.IsOpen()) << page;
+    EXPECT_EQ(created.error.value(), ELOOP) << page;
+  }
+  EXPECT_EQ(Read(theirs), "kept");
+  EXPECT_FALSE(platform::FileExists(missing));
+}
+
+TEST(FoldFileNameTest, FoundNamesStayAsFound) {
+  for (const std::string name :
+       {"  lead.png", "trail.png \t", "\r\nA.JPG", "\xA3\xF3" "d\xBC.jpg", ""})
+    EXPECT_EQ(platform::FoldFileName(name), name);
+}
+
 // The month names of a Polish locale, spelled in utf-8 there, reach the
 // windows-1250 page in its bytes. The locale is made for the test where the
 // system has the tools; elsewhere the case is skipped.

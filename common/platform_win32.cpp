@@ -106,9 +106,10 @@ bool IdentityOf(const std::string& path, FileIdentity* id) {
 void Start(int, char**) {
   // A standard handle that names nothing could later be handed out again for
   // a page, and console text would land in it. Output then goes nowhere with
-  // a failed write, and input meets its end at once.
+  // a failed write, and input gets a handle without read access, so that
+  // its first read fails and ends the run through the failure report.
   if (!IsUsable(GetStdHandle(STD_INPUT_HANDLE))) {
-    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     SetStdHandle(STD_INPUT_HANDLE, nul == INVALID_HANDLE_VALUE ? nullptr : nul);
   }
@@ -200,6 +201,8 @@ std::string LowerCase(std::string_view text) {
 
 // The file system ignores case, so paths and names are folded like any text.
 std::string NormalizePath(std::string_view path) { return NormalizeArg(path); }
+
+std::string FoldFileName(std::string_view name) { return LowerCase(name); }
 
 bool IsPathSeparator(char c) { return c == '\\' || c == ':'; }
 

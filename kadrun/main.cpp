@@ -52,9 +52,10 @@ void ResolveArgument(SlideshowRun& run) {
   run.ImageExt = Trim(ExtensionPart(run.SourcePath));
 }
 
+// Names are kept as found: a trimmed " dup.png" would show "dup.png".
 void ListPictures(SlideshowRun& run) {
   for (const std::string& name : platform::FindFiles(run.ImageDir, run.ImageExt))
-    run.ImageList.push_back(platform::NormalizePath(name));
+    run.ImageList.push_back(platform::FoldFileName(name));
 }
 
 void WritePages(const SlideshowRun& run) {

@@ -19,18 +19,36 @@ std::string IsoDate(const platform::Date& date) {
   return text;
 }
 
+// The bytes a URL parser takes as they are in a relative path, whatever
+// comes before or after them: letters, digits and the marks that are neither
+// separators, nor a scheme's colon, nor stripped, nor read as "/".
+bool PassesUnencodedInUrl(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+    return true;
+  switch (c) {
+    case '-': case '.': case '_': case '~': case '!': case '$': case '\'':
+    case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string ImageSourceValue(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string value;
-  value.reserve(name.size());
+  value.reserve(name.size() * 3);
   for (char c : name) {
-    switch (c) {
-      case '"': value += "%22"; break;
-      case '#': value += "%23"; break;
-      case '%': value += "%25"; break;
-      case '?': value += "%3F"; break;
-      default: value += c;
+    if (PassesUnencodedInUrl(c)) {
+      value += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      value += '%';
+      value += kHex[byte >> 4];
+      value += kHex[byte & 15];
     }
   }
   return value;
@@ -40,10 +58,16 @@ std::string ImageTitleValue(std::string_view name) {
   std::string value;
   value.reserve(name.size());
   for (char c : name) {
-    if (c == '"')
-      value += "&quot;";
-    else
-      value += c;
+    switch (c) {
+      case '&': value += "&amp;"; break;
+      case '"': value += "&quot;"; break;
+      case '<': value += "&lt;"; break;
+      case '>': value += "&gt;"; break;
+      case '\t': value += "&#9;"; break;
+      case '\n': value += "&#10;"; break;
+      case '\r': value += "&#13;"; break;
+      default: value += c;
+    }
   }
   return value;
 }
@@ -98,8 +122,9 @@ void WriteSlidePage(const SlideRequest& slide) {
   const std::string delay = NormalizeArg(slide.DelaySeconds);
   const std::string page_path = platform::NormalizePath(slide.PagePath);
   const std::string next_page = NormalizeArg(slide.NextPageName);
+  // A found name is used as found: trimming it could name another file.
   const std::string image =
-      platform::FileNameForUtf8Page(platform::NormalizePath(slide.ImageName));
+      platform::FileNameForUtf8Page(platform::FoldFileName(slide.ImageName));
   const std::string text = SlidePageText(
       {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
        slide.PictureCount, platform::LocalDate()});

@@ -21,11 +21,15 @@ struct SlidePageValues {
 // The page's bytes: 22 lines, each ended by CR LF.
 std::string SlidePageText(const SlidePageValues& values);
 
-// A file name as an IMG SRC value: the bytes that would cut the URL, decode
-// to another name or end the attribute are percent-encoded.
+// A file name as an IMG SRC value: every byte but letters, digits and
+// - . _ ~ ! $ ' ( ) * + , ; = @ is written as %XX, so that the browser asks
+// for exactly these bytes (no scheme, no "\" read as "/", nothing stripped,
+// no character reference, no byte read as another character set).
 std::string ImageSourceValue(std::string_view name);
 
-// A file name as a TITLE value: a double quote would end the attribute.
+// A file name as a TITLE value that the browser decodes back to the name:
+// & " < > as references (text like "&amp;" in a name stays text), and TAB,
+// LF and CR as numeric ones (a raw CR would be read as LF).
 std::string ImageTitleValue(std::string_view name);
 
 // One page as the run hands it over, before WriteSlidePage normalises it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,13 +75,13 @@ TEST(SlidePageTextTest, TwentyTwoLinesByteForByte) {
       // Gallery page as typed, counter not padded, last page back to the first.
       {{"3", "ani0000.htm", "Foto 12.JPG", " Galeria.HTML ", "12", "12",
         {2026, 12, 22}},
-       "Foto 12.JPG", "Foto 12.JPG", "2026-12-22"},
-      // Bytes that would break the picture's URL or attribute are encoded;
-      // ampersand, apostrophe and bytes above 127 stay.
+       "Foto%2012.JPG", "Foto 12.JPG", "2026-12-22"},
+      // The name reaches the browser unchanged: encoded in the source,
+      // escaped in the tooltip; the other values go in as they are.
       {{"10", "ani0003.htm", "a\"b#c%41d?e&f'g\xC5\x82.jpg", "x\"y", "3", "10000",
         {999, 10, 1}},
-       "a%22b%23c%2541d%3Fe&f'g\xC5\x82.jpg",
-       "a&quot;b#c%41d?e&f'g\xC5\x82.jpg", "0999-10-01"},
+       "a%22b%23c%2541d%3Fe%26f'g%C5%82.jpg",
+       "a&quot;b#c%41d?e&amp;f'g\xC5\x82.jpg", "0999-10-01"},
   };
   for (const auto& c : cases) {
     const SlidePageValues& v = c.values;
@@ -92,7 +93,7 @@ TEST(SlidePageTextTest, TwentyTwoLinesByteForByte) {
   }
 }
 
-TEST(ImageValueTest, SourceEncodesFourBytesTitleEncodesTheQuote) {
+TEST(ImageValueTest, SourceEncodesAllButUnreservedBytesTitleEscapesMarkup) {
   const struct {
     std::string name;
     std::string source;
@@ -100,19 +101,46 @@ TEST(ImageValueTest, SourceEncodesFourBytesTitleEncodesTheQuote) {
   } cases[] = {
       {"", "", ""},
       {"a.jpg", "a.jpg", "a.jpg"},
-      {"\"", "%22", "&quot;"},
-      {"#", "%23", "#"},
-      {"%", "%25", "%"},
-      {"?", "%3F", "?"},
+      // The bytes that pass the source as they are.
+      {"AZaz09-._~!$'()*+,;=@", "AZaz09-._~!$'()*+,;=@", "AZaz09-._~!$'()*+,;=@"},
+      // Every other ASCII mark; only & " < > change in the tooltip.
+      {" \"#%&/:<>?[\\]^`{|}", "%20%22%23%25%26%2F%3A%3C%3E%3F%5B%5C%5D%5E%60%7B%7C%7D",
+       " &quot;#%&amp;/:&lt;&gt;?[\\]^`{|}"},
+      // Blanks a URL parser would strip or drop; the tooltip keeps them as
+      // references where the attribute would change them.
+      {"\t\n\r\x01\x1F\x7F", "%09%0A%0D%01%1F%7F", "&#9;&#10;&#13;\x01\x1F\x7F"},
+      {"  lead.png", "%20%20lead.png", "  lead.png"},
+      // A scheme-like start and an escape-like run are no longer either.
+      {"IMG:2020.png", "IMG%3A2020.png", "IMG:2020.png"},
       {"%41.jpg", "%2541.jpg", "%41.jpg"},
-      {"a#b?c.jpg", "a%23b%3Fc.jpg", "a#b?c.jpg"},
-      {"\"\"", "%22%22", "&quot;&quot;"},
-      {"&amp;'<>= +;.jpg", "&amp;'<>= +;.jpg", "&amp;'<>= +;.jpg"},
-      {"\xA3\xF3" "d\xBC.jpg", "\xA3\xF3" "d\xBC.jpg", "\xA3\xF3" "d\xBC.jpg"},
+      // Text like a character reference stays text.
+      {"x&amp;y.png", "x%26amp;y.png", "x&amp;amp;y.png"},
+      {"logo&copy.png", "logo%26copy.png", "logo&amp;copy.png"},
+      // Bytes from 0x80 up, valid utf-8 or not, in upper-case hex.
+      {"\xC5\xBC\xC3\xB3\xC5\x82w.png", "%C5%BC%C3%B3%C5%82w.png",
+       "\xC5\xBC\xC3\xB3\xC5\x82w.png"},
+      {"\xB1\x80\xFF.jpg", "%B1%80%FF.jpg", "\xB1\x80\xFF.jpg"},
+      {std::string("a\0b", 3), "a%00b", std::string("a\0b", 3)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ImageSourceValue(c.name), c.source) << "name: " << c.name;
     EXPECT_EQ(ImageTitleValue(c.name), c.title) << "name: " << c.name;
+  }
+}
+
+TEST(ImageValueTest, EveryByteHasOneSpellingInTheSource) {
+  // Each byte alone: as it is when unreserved, else %XX of that byte, never
+  // anything else; the source holds nothing that ends the attribute.
+  const std::string kept = "-._~!$'()*+,;=@";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
+                       (b >= 'a' && b <= 'z');
+    char hex[4];
+    (void)std::snprintf(hex, sizeof hex, "%%%02X", b);
+    const std::string expected =
+        alnum || kept.find(c) != std::string::npos ? std::string(1, c) : hex;
+    EXPECT_EQ(ImageSourceValue(std::string(1, c)), expected) << "byte " << b;
   }
 }
 
@@ -130,8 +158,9 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const platform::Date after = platform::LocalDate();
   const std::string text = Read(page);
   auto expected = [](const platform::Date& date) {
-    // Names are folded only where the file system ignores case.
-    return SlidePageText({"7", "ani0001.htm", platform::NormalizePath("Pic 1.JPG"),
+    // The picture's name is used as found, blanks and all; it is folded
+    // only where the file system ignores case.
+    return SlidePageText({"7", "ani0001.htm", platform::FoldFileName("  Pic 1.JPG\r\n"),
                           " G.html ", "1", "2", date});
   };
   if (text != expected(before)) {

@@ -198,14 +198,16 @@ class KadrunFaultTest(FaultTest):
         self.assertUnchangedBut(self.before)
 
     def test_error_end_with_standard_input_closed_or_at_its_end(self):
-        # The pause meets the end of input and returns; the end is still a
-        # normal one.
-        for name, options in (("closed", {"preexec_fn": close_fd(0)}),
-                              ("at its end", {"stdin": b""})):
+        # The pause meets the end of input and returns: a normal end. A
+        # closed input fails the pause's read: the report ends the run.
+        for name, options, stderr in (
+                ("closed", {"preexec_fn": close_fd(0)},
+                 failure_report(b"kadrun", b"EInOutError", b"I/O error 6")),
+                ("at its end", {"stdin": b""}, b"^$")):
             with self.subTest(stdin=name):
                 result = self.kadrun(self.foto + "/", **options)
-                self.assertEqual(result.status, 0)
-                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
+                self.assertRegex(result.stderr, stderr)
                 self.assertTrue(result.stdout.endswith(kadrun_no_extension()),
                                 result.stdout[-300:])
                 self.assertUnchangedBut(self.before)
@@ -294,13 +296,15 @@ class RubrikFaultTest(FaultTest):
 
     def test_usage_end_with_standard_input_closed_or_at_its_end(self):
         usage_end = rubrik_usage_end()
-        for name, options in (("closed", {"preexec_fn": close_fd(0)}),
-                              ("at its end", {"stdin": b""})):
+        for name, options, stderr in (
+                ("closed", {"preexec_fn": close_fd(0)},
+                 failure_report(b"rubrik", b"EInOutError", b"I/O error 6")),
+                ("at its end", {"stdin": b""}, b"^$")):
             for args in ([], [self.dir]):
                 with self.subTest(stdin=name, args=args):
                     result = self.rubrik(*args, **options)
-                    self.assertEqual(result.status, 0)
-                    self.assertEqual(result.stderr, b"")
+                    self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
+                    self.assertRegex(result.stderr, stderr)
                     self.assertTrue(result.stdout.endswith(usage_end),
                                     result.stdout[-300:])
                     self.assertUnchangedBut(self.before)

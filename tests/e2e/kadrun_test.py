@@ -54,17 +54,20 @@ def folder_at_path_text():
 
 # ---- The picture's name on the page ------------------------------------------
 
+UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                       b"0123456789-._~!$'()*+,;=@")
+
+
 def image_source(name):
-    """The IMG tag's SRC value: what would end or change the URL is
-    percent-encoded."""
-    for raw, encoded in ((b"%", b"%25"), (b'"', b"%22"), (b"#", b"%23"),
-                         (b"?", b"%3F")):
-        name = name.replace(raw, encoded)
-    return name
+    return b"".join(bytes([c]) if c in UNRESERVED else b"%%%02X" % c for c in name)
 
 
 def image_title(name):
-    return name.replace(b'"', b"&quot;")
+    for raw, escaped in ((b"&", b"&amp;"), (b'"', b"&quot;"), (b"<", b"&lt;"),
+                         (b">", b"&gt;"), (b"\t", b"&#9;"), (b"\n", b"&#10;"),
+                         (b"\r", b"&#13;")):
+        name = name.replace(raw, escaped)
+    return name
 
 
 class KadrunTest(harness.TempDirTest):
@@ -263,8 +266,8 @@ class KadrunTest(harness.TempDirTest):
         # encoding rules themselves.
         self.assertPage(self.path("ani0000.htm"), "2", "ani0000.htm", name,
                         "i.htm", "1", "1",
-                        src=b"q%22%23%2541%3F&amp'\xc5\xbc.jpg",
-                        title=b"q&quot;#%41?&amp'\xc5\xbc.jpg")
+                        src=b"q%22%23%2541%3F%26amp'%C5%BC.jpg",
+                        title=b"q&quot;#%41?&amp;amp'\xc5\xbc.jpg")
 
     # ---- The argument ------------------------------------------------------------
 
@@ -365,10 +368,15 @@ class KadrunTest(harness.TempDirTest):
                         "index.html", "1", "1")
 
     @posix_only
-    def test_standard_input_closed_is_at_its_end(self):
+    def test_standard_input_closed_ends_with_the_report(self):
+        # Unlike its end, a closed input cannot be read: the first answer
+        # fails (an invalid handle, code 6).
         self.touch("a.jpg")
         result = self.kadrun("a.jpg", preexec_fn=lambda: os.close(0))
-        self.assertRun(result, 0, silent_end(shown_cwd(self.dir), b".jpg"))
+        self.assertEqual(result.stdout, silent_end(shown_cwd(self.dir), b".jpg"))
+        self.assertRegex(result.stderr,
+                         failure_report(MODULE, b"EInOutError", io_error(6)))
+        self.assertEqual(result.status, 1)
         self.assertEqual(self.listing(), ["a.jpg"])
 
     @posix_only

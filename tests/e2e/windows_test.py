@@ -153,8 +153,9 @@ class FolderSearchTest(WindowsTest):
             self.shown + b"\\", b".jpg", [ansi("\u0142\u00f3d\u017a #1.jpg")]))
         utf8 = "\u0142\u00f3d\u017a".encode("utf-8")
         self.assertIn(self.read("ani0000.htm"), [
-            slide_page(b"2", b"ani0000.htm", utf8 + b" %231.jpg", utf8 + b" #1.jpg",
-                       b"g.htm", b"1", b"1", d) for d in {before, after}])
+            slide_page(b"2", b"ani0000.htm", b"%C5%82%C3%B3d%C5%BA%20%231.jpg",
+                       utf8 + b" #1.jpg", b"g.htm", b"1", b"1", d)
+            for d in {before, after}])
 
 
 class FailureReportTest(WindowsTest):
