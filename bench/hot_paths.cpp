@@ -4,11 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "slide_page.h"
-
-#ifdef HAVE_RUBRIK_CORE
 #include "fields.h"
-#endif
+#include "slide_page.h"
 
 namespace {
 
@@ -20,7 +17,6 @@ void BM_SlidePageText(benchmark::State& state) {
 }
 BENCHMARK(BM_SlidePageText);
 
-#ifdef HAVE_RUBRIK_CORE
 // Cutting every field off one line: the cost per field must not grow with
 // the number of fields, or a wide row costs quadratic time.
 void BM_TakeEveryField(benchmark::State& state) {
@@ -39,7 +35,6 @@ void BM_TakeEveryField(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * fields);
 }
 BENCHMARK(BM_TakeEveryField)->Arg(2000)->Arg(20000);
-#endif
 
 }  // namespace
 

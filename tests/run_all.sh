@@ -1,36 +1,48 @@
 #!/usr/bin/env bash
-# Builds and runs every test lane. A lane whose tools are missing on this
-# machine is skipped with a word saying so; a failing lane fails the run.
+# Builds and runs every test lane (tests/lanes/*.sh), one after the other.
+# A lane passes (status 0), fails, or is skipped (status 77: it cannot run
+# on this machine, which it says loudly; with CI=true such a lane fails
+# instead). The last line counts the lanes: "N passed, N failed, N skipped";
+# the status is 1 when a lane failed.
 set -u
 cd "$(dirname "$0")/.."
-root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
-failed=()
 
-lane() {
-  local name=$1; shift
+# The known lanes in their order, then any other lane in tests/lanes.
+order=(native lint sanitize fuzz windows browser package)
+lanes=("${order[@]}")
+for script in tests/lanes/*.sh; do
+  name=$(basename "$script" .sh)
+  [[ " ${order[*]} " == *" $name "* ]] || lanes+=("$name")
+done
+
+in_ci() {
+  case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; esac
+  return 1
+}
+
+passed=() failed=() skipped=()
+for name in "${lanes[@]}"; do
   echo
   echo "=== lane: $name"
-  if "$@"; then echo "=== lane $name: passed"; else echo "=== lane $name: FAILED"; failed+=("$name"); fi
-}
-
-native() {
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build "$root/build" -j "$jobs" &&
-    (cd "$root/build" && ctest --output-on-failure -j "$jobs")
-}
-
-lane native native
-for script in sanitize fuzz windows browser; do
-  if [ -f "tests/lanes/$script.sh" ]; then
-    lane "$script" bash "tests/lanes/$script.sh"
+  start=$SECONDS
+  bash "tests/lanes/$name.sh"
+  status=$?
+  took="$((SECONDS - start)) s"
+  if [ "$status" -eq 0 ]; then
+    echo "=== lane $name: passed ($took)"
+    passed+=("$name")
+  elif [ "$status" -eq 77 ] && ! in_ci; then
+    echo "=== lane $name: SKIPPED ($took)"
+    skipped+=("$name")
+  else
+    echo "=== lane $name: FAILED, status $status ($took)"
+    failed+=("$name")
   fi
 done
 
 echo
-if [ ${#failed[@]} -eq 0 ]; then
-  echo "All lanes passed."
-else
-  echo "Failed lanes: ${failed[*]}"
-  exit 1
-fi
+echo "=== lanes passed:  ${passed[*]:-none}"
+echo "=== lanes failed:  ${failed[*]:-none}"
+echo "=== lanes SKIPPED: ${skipped[*]:-none}"
+echo "${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
+[ ${#failed[@]} -eq 0 ]

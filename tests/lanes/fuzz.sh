@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, the whole project instrumented,
-# then runs each for a bounded time from its seed corpus. A crash, a failed
-# property or a hang fails the lane; the input that did it is kept under
-# build-fuzz/findings/ and named in the output.
-set -eu
-cd "$(dirname "$0")/../.."
-root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# runs their short smoke tests (every seed, then a few thousand mutations)
+# through ctest, then each target for a bounded time from its seed corpus.
+# A crash, a failed property or a hang fails the lane; the input that did it
+# is kept under build-fuzz/findings/ and named in the output.
+set -u
+lane_name=fuzz
+source "$(dirname "$0")/lane.bash"
 seconds=${FUZZ_SECONDS:-20}
 
-if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
-  echo "fuzz lane skipped: clang is not installed"
-  exit 0
-fi
+need_command cmake "Debian package cmake"
+need_command clang "Debian package clang"
+need_command clang++ "Debian package clang"
+check_missing
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
-    clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
-  echo "fuzz lane skipped: clang has no libFuzzer"
-  exit 0
+    clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null; then
+  major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  cannot_run "clang cannot link libFuzzer with the sanitizers" \
+    "(Debian package libclang-rt-${major:-N}-dev)"
 fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
@@ -25,19 +26,29 @@ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
+  -DBUILD_TESTING=ON >/dev/null || exit 1
+# Only the fuzz targets: the unit tests are the other lanes' business.
+cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets || exit 1
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# Every seed corpus has its target, and every target its smoke test.
+targets=()
+for corpus in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
+for name in "${targets[@]}"; do
+  [ -x "$root/build-fuzz/fuzz/$name" ] || { echo "fuzz: $name was not built"; exit 1; }
+done
+run_ctest "$root/build-fuzz" -- -R '^fuzz_smoke_' || exit 1
+ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$root/build-fuzz/ctest-output.txt")
+if [ "$ran" != "${#targets[@]}" ]; then
+  echo "fuzz: ${ran:-no} smoke tests ran for ${#targets[@]} targets"
+  exit 1
+fi
+
 failed=()
-for target in "$root"/fuzz/corpus/*/; do
-  name=$(basename "$target")
+for name in "${targets[@]}"; do
   binary="$root/build-fuzz/fuzz/$name"
-  if [ ! -x "$binary" ]; then
-    echo "fuzz: $name not built (its library is not there yet), skipped"
-    continue
-  fi
   # New inputs go to a scratch corpus; the seeds in fuzz/corpus stay as
   # they are checked in.
   work="$root/build-fuzz/corpus/$name"
@@ -45,7 +56,7 @@ for target in "$root"/fuzz/corpus/*/; do
   mkdir -p "$work" "$findings"
   echo "fuzz: $name for ${seconds}s"
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$target" \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" \
       >"$root/build-fuzz/$name.log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done' "$root/build-fuzz/$name.log" | tr '\n' ' '
     echo

@@ -2,20 +2,24 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every native test (unit and end to end). Any sanitizer report stops the
 # program with status 86, which no test expects, so a report fails its test.
-set -eu
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+set -u
+lane_name=sanitize
+source "$(dirname "$0")/lane.bash"
 
+need_command cmake "Debian package cmake"
+need_command c++ "Debian package g++"
+need_command python3 "Debian package python3"
+check_missing
 if ! echo 'int main(){}' | c++ -x c++ -fsanitize=address,undefined -o /dev/null - 2>/dev/null; then
-  echo "sanitize lane skipped: the C++ compiler cannot link with -fsanitize=address,undefined"
-  exit 0
+  cannot_run "the C++ compiler cannot link with -fsanitize=address,undefined" \
+    "(its runtimes libasan and libubsan come with Debian's g++)"
 fi
 
 export ASAN_OPTIONS="halt_on_error=1:exitcode=86:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lanes/lsan.supp"
+export LSAN_OPTIONS="suppressions=$root/tests/lanes/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1"
 
-cmake --preset sanitize >/dev/null
-cmake --build build-asan -j "$jobs"
-cd build-asan
-ctest --output-on-failure -j "$jobs" --timeout 300
+cmake --preset sanitize >/dev/null || exit 1
+require_unit_tests "$root/build-asan"
+cmake --build build-asan -j "$jobs" || exit 1
+run_ctest "$root/build-asan" e2e_windows_test -- --timeout 300 || exit 1

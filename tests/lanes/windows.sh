@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
 # The Windows lane: cross-builds both programs with mingw-w64 and runs the
 # unit tests and the end-to-end tests on the Windows API under Wine, with a
-# Polish locale (ANSI code page 1250, OEM code page 852).
+# Polish locale (ANSI code page 1250, OEM code page 852). Then it makes the
+# ZIP for Windows users, checks its layout and its two guides, unpacks it
+# into the folders the guides name (one with a space and a Polish letter)
+# and runs the guides' own commands there.
 set -u
-cd "$(dirname "$0")/../.."
-root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+lane_name=windows
+source "$(dirname "$0")/lane.bash"
 
-missing=()
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver cmake python3; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=("/usr/src/googletest")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Windows lane skipped: not found on this machine: ${missing[*]}"
-  echo "(Debian packages g++-mingw-w64-x86-64, wine64, wine and googletest;"
-  echo " bash tests/install_deps.sh installs them as root)"
-  exit 0
-fi
+need_command cmake "Debian package cmake"
+need_command x86_64-w64-mingw32-g++-posix "Debian package g++-mingw-w64-x86-64"
+need_command wine "Debian packages wine and wine64"
+need_command wineserver "Debian packages wine and wine64"
+need_command python3 "Debian package python3"
+need_command iconv "Debian package libc-bin"
+need_file /usr/src/googletest/CMakeLists.txt "Debian package googletest"
+check_missing
 
 cmake --preset windows >/dev/null || exit 1
+require_unit_tests "$root/build-win"
 cmake --build build-win -j "$jobs" || exit 1
 
 work=$(mktemp -d /tmp/windows-lane.XXXXXX)
@@ -33,7 +33,8 @@ if ! locale -a 2>/dev/null | grep -qix 'pl_PL\.utf-\?8'; then
     cp -r /usr/lib/locale/C.utf8 "$work/locale/pl_PL.UTF-8"
     export LOCPATH="$work/locale"
   else
-    echo "note: no pl_PL.UTF-8 locale; names beyond ASCII may arrive garbled"
+    cannot_run "no pl_PL.UTF-8 locale and no C.UTF-8 to stand in for it" \
+      "(Debian package locales)"
   fi
 fi
 # (bash itself may not know the name: its complaint is silenced.)
@@ -49,15 +50,105 @@ trap cleanup EXIT
 wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 
-(cd build-win && ctest --output-on-failure -j "$jobs") || exit 1
+# The fault script's means (descriptors, rlimits, preloading) are those of a
+# native POSIX run: the native lane runs it.
+run_ctest "$root/build-win" e2e_fault_test e2e_terminal_test e2e_page_link_test || exit 1
 
-# The package for Windows users: both programs and the README in one ZIP.
+# The package for Windows users.
 cmake --build build-win --target package >/dev/null || exit 1
-python3 - build-win/kalejdor-siatkon-*-windows.zip <<'PY'
-import sys, zipfile
-names = {n.rsplit("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist()}
-missing = {"kadrun.exe", "rubrik.exe", "README.txt"} - names
-if missing:
-    sys.exit("package %s lacks %s" % (sys.argv[1], ", ".join(sorted(missing))))
-print("package:", sys.argv[1])
+python3 - "$root"/build-win/kalejdor-siatkon-*-windows.zip "$root/build-win/tests/launch.exe" <<'PY' || exit 1
+import os, re, shutil, subprocess, sys, zipfile
+
+zip_path, launch = sys.argv[1], sys.argv[2]
+drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+problems = []
+
+archive = zipfile.ZipFile(zip_path)
+names = sorted(archive.namelist())
+expected = ["PRZECZYTAJ.txt", "README.txt", "kadrun.exe", "rubrik.exe"]
+if names != expected:
+    sys.exit("%s holds %s, not %s: the guides tell the user to unpack it "
+             "straight into the programs' folder" % (zip_path, names, expected))
+
+# Notepad's plain text: CR LF line ends only; the English guide in ASCII,
+# the Polish one in code page 1250 (so not UTF-8) with its Polish letters.
+guides = {}
+for name, codec in (("README.txt", "ascii"), ("PRZECZYTAJ.txt", "cp1250")):
+    data = archive.read(name)
+    if data.count(b"\n") != data.count(b"\r\n") or data.count(b"\r") != data.count(b"\r\n"):
+        problems.append(name + ": a line does not end in CR LF")
+    if data.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")):
+        problems.append(name + ": starts with a byte order mark")
+    try:
+        guides[name] = data.decode(codec)
+    except UnicodeDecodeError as e:
+        problems.append("%s is not %s: %s" % (name, codec, e))
+polish = guides.get("PRZECZYTAJ.txt", "")
+if not set("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ") & set(polish):
+    problems.append("PRZECZYTAJ.txt holds no Polish letter")
+try:
+    archive.read("PRZECZYTAJ.txt").decode("utf-8")
+    problems.append("PRZECZYTAJ.txt is UTF-8, which Notepad of a Polish "
+                    "Windows may not take for it; it must be code page 1250")
+except UnicodeDecodeError:
+    pass
+
+# The commands each guide shows: a line that starts with the program's
+# path (quoted when it holds a space) and gives it one argument.
+command = re.compile(r'^\s*("?)([A-Za-z]:\\[^"]*\\(kadrun|rubrik)\.exe)\1\s+("?)([^"]+)\4\s*$')
+commands = []
+for name, text in guides.items():
+    for line in text.splitlines():
+        m = command.match(line)
+        if m:
+            commands.append((name, line.strip(), m.group(2), m.group(3), m.group(5)))
+for name in guides:
+    for program in ("kadrun", "rubrik"):
+        if not any(c[0] == name and c[3] == program for c in commands):
+            problems.append("%s shows no command for %s.exe" % (name, program))
+if not any(re.search(r" ", c[2]) and re.search(r"[^\x00-\x7f]", c[2]) for c in commands):
+    problems.append("no guide names a program folder with a space and a "
+                    "Polish letter; the lane checks such a folder")
+
+
+def unix_path(windows_path):
+    """A C: path as the Linux path in Wine's drive_c."""
+    assert windows_path[:3].lower() == "c:\\", windows_path
+    return os.path.join(drive_c, *windows_path[3:].split("\\"))
+
+
+for guide, line, program, kind, argument in commands:
+    folder = unix_path(program.rsplit("\\", 1)[0])
+    os.makedirs(folder, exist_ok=True)
+    archive.extractall(folder)  # what the guide says: unpack into that folder
+    target = unix_path(argument)
+    data_folder = os.path.dirname(target)
+    shutil.rmtree(data_folder, ignore_errors=True)
+    os.makedirs(data_folder)
+    if kind == "kadrun":
+        for picture in ("jezioro.jpg", "las.jpg"):
+            open(os.path.join(data_folder, picture), "wb").close()
+        answers, made = b"index.html\r\n3\r\n", ["ani0000.htm", "ani0001.htm"]
+    else:
+        with open(target, "wb") as f:
+            f.write(b"imie;miasto\r\nAla;Krak\xf3w\r\n")
+        answers, made = b"", [os.path.basename(target).rsplit(".", 1)[0] + ".htm"]
+    # The command line exactly as typed at the console; the launcher hands
+    # it to CreateProcess as it stands.
+    raw = line.encode("cp1250")
+    exe = program.encode("cp1250")
+    result = subprocess.run(["wine", launch, exe.hex(), raw.hex()], input=answers,
+                            capture_output=True, timeout=120)
+    missing = [p for p in made if not os.path.isfile(os.path.join(data_folder, p))]
+    if result.returncode != 0 or missing:
+        problems.append("%s: `%s` ended with status %d and left no %s\n%s%s" % (
+            guide, line, result.returncode, ", ".join(missing) or "problem",
+            result.stdout.decode("cp1250", "replace")[-600:],
+            result.stderr.decode("cp1250", "replace")[-600:]))
+    else:
+        print("ran from %s: %s" % (guide, line))
+
+if problems:
+    sys.exit("package %s:\n- %s" % (zip_path, "\n- ".join(problems)))
+print("package:", zip_path)
 PY

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The native lane: builds everything with the system's compiler and runs
+# every unit and end-to-end test. The Windows rules' end-to-end script is
+# the Windows lane's; every other skip means the lane did not fully run.
+set -u
+lane_name=native
+source "$(dirname "$0")/lane.bash"
+
+need_command cmake "Debian package cmake"
+need_command make "Debian package make"
+need_command c++ "Debian package g++"
+need_command python3 "Debian package python3"
+need_command setpriv "Debian package util-linux"
+need_command chattr "Debian package e2fsprogs"
+check_missing
+
+build=$root/build
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+require_unit_tests "$build"
+# The micro-benchmarks are only compiled here, so that they keep building.
+if [ "$(cache_value "$build" HOT_PATHS)" != ON ]; then
+  cannot_run "bench/hot_paths is not configured: Google Benchmark was not found" \
+    "(Debian package libbenchmark-dev)"
+fi
+cmake --build "$build" -j "$jobs" || exit 1
+run_ctest "$build" e2e_windows_test || exit 1
