@@ -64,9 +64,13 @@ void WritePages(const SlideshowRun& run) {
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[i];
     console::WriteLine("--> " + run.ImageDir + image);
-    WriteSlidePage({run.DelaySeconds, run.OutputDir + PageName(i),
-                    PageName(i == count - 1 ? 0 : i + 1), image,
-                    run.GalleryPage, DecimalText(i + 1), picture_count});
+    WriteSlidePage({.DelaySeconds = run.DelaySeconds,
+                    .PagePath = run.OutputDir + PageName(i),
+                    .NextPageName = PageName(i == count - 1 ? 0 : i + 1),
+                    .ImageName = image,
+                    .GalleryPage = run.GalleryPage,
+                    .PictureNumber = DecimalText(i + 1),
+                    .PictureCount = picture_count});
     console::WriteLine("    " + run.OutputDir + image);
   }
 }
