@@ -98,8 +98,7 @@ void WriteSlidePage(const SlideRequest& slide) {
   const std::string delay = NormalizeArg(slide.DelaySeconds);
   const std::string page_path = platform::NormalizePath(slide.PagePath);
   const std::string next_page = NormalizeArg(slide.NextPageName);
-  const std::string image =
-      platform::FileNameForUtf8Page(platform::NormalizePath(slide.ImageName));
+  const std::string image = platform::NormalizePath(slide.ImageName);
   const std::string text = SlidePageText(
       {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
        slide.PictureCount, platform::LocalDate()});
