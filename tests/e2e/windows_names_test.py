@@ -11,7 +11,6 @@ import re
 import select
 import shutil
 import signal
-import subprocess
 import sys
 import time
 import tty
@@ -239,13 +238,15 @@ class NoFileTest(WindowsNamesTest):
         self.assertEqual(sorted(os.listdir(self.dir)), ["kolejka.txt"])
 
     def test_a_closed_standard_input_ends_the_run_at_the_first_read(self):
+        # Where the parent gave no input at all; at its end input is empty.
         self.write("a.jpg")
-        proc = subprocess.run(RUNNER + [KADRUN, "a.jpg"], cwd=self.dir,
-                              stdin=subprocess.DEVNULL, capture_output=True,
-                              preexec_fn=lambda: os.close(0), timeout=60)
-        self.assertEqual(proc.returncode, 1)
-        self.assertRegex(proc.stderr, rb"\AException EInOutError in module "
+        args = [windows_path(os.path.abspath(KADRUN)).encode("utf-8").hex(),
+                b"kadrun.exe a.jpg".hex()]
+        result = run(LAUNCH, args, cwd=self.dir, extra_env={"LAUNCH_NO_STDIN": "1"})
+        self.assertEqual(result.status, 1)
+        self.assertRegex(result.stderr, rb"\AException EInOutError in module "
                          rb"kadrun\.exe at [0-9A-F]{8}\.\r\n[^\r\n]+\.\r\n\r\n\Z")
+        self.assertTrue(result.stdout.endswith(b"galerie: "))
         self.assertFalse(os.path.exists(self.path("ani0000.htm")))
 
 
@@ -320,4 +321,7 @@ class ConsoleWindowTest(WindowsNamesTest):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    outcome = unittest.main(exit=False).result
+    everything_skipped = outcome.testsRun > 0 and len(outcome.skipped) == outcome.testsRun
+    sys.exit(77 if everything_skipped and outcome.wasSuccessful()
+             else 0 if outcome.wasSuccessful() else 1)

@@ -3,12 +3,15 @@
 // any character survives the trip:
 //   launch.exe <hex program path> <hex whole command line> [<hex folder>]
 // The optional folder becomes the program's current directory. Standard
-// handles are passed on; the exit status is the program's.
+// handles are passed on (with LAUNCH_NO_STDIN=1 in the environment the
+// program gets none for its input, as when its parent closed it); the exit
+// status is the program's.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -63,7 +66,10 @@ int main(int argc, char** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = Inheritable(STD_INPUT_HANDLE);
+  const char* no_stdin = std::getenv("LAUNCH_NO_STDIN");
+  startup.hStdInput = no_stdin && std::string(no_stdin) == "1"
+                          ? nullptr
+                          : Inheritable(STD_INPUT_HANDLE);
   startup.hStdOutput = Inheritable(STD_OUTPUT_HANDLE);
   startup.hStdError = Inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
