@@ -306,6 +306,14 @@ class ConsoleWindowTest(WindowsNamesTest):
         self.assertEqual(href(self.read(os.path.join(folder, "ani0000.htm"))),
                          gallery.encode("utf-8"))
 
+    def test_ctrl_z_typed_at_the_first_prompt_is_the_end_of_input(self):
+        self.write("a.jpg")
+        status, shown = run_in_console(RUNNER + [KADRUN, "a.jpg"], self.dir,
+                                       [(b"galerie:", b"\x1a\r")])
+        self.assertEqual(status, 0, shown)
+        self.assertNotIn(b"strony:", shown)  # an empty answer ends the run
+        self.assertFalse(os.path.exists(self.path("ani0000.htm")))
+
     def test_the_failure_report_shows_every_character(self):
         folder = "zdj\u0119cia \u03b6\u03ce\u03bf"
         self.write(os.path.join(folder, "a.jpg"))
