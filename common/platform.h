@@ -93,7 +93,8 @@ std::error_code WriteStdout(std::string_view bytes);
 Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size);
 
 // Writes the failure report to standard error, in the console's own
-// character set; failures are lost (nothing is left to report to).
+// character set (Windows: every character to a console window, the OEM code
+// page when redirected); failures are lost (nothing is left to report to).
 void WriteFailureReport(std::string_view text);
 
 // ---- Errors ------------------------------------------------------------------
@@ -204,8 +205,8 @@ struct Date {
 
 Date LocalDate();
 
-// The locale's full name of a month (1..12), in the single-byte code page;
-// English where the locale gives none.
+// The locale's full name of a month (1..12) in windows-1250, the character
+// set of the table page; English where the locale gives none.
 std::string LongMonthName(int month);
 
 }  // namespace platform

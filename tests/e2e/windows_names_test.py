@@ -18,8 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import KADRUN, RUBRIK, RUNNER, lines, run  # noqa: E402
-from windows_test import (AFTER_NOTES, LAUNCH, WindowsTest,  # noqa: E402
-                          windows_path)
+from windows_test import LAUNCH, WindowsTest, windows_path  # noqa: E402
 
 ANSWERS = b"g.htm\r\n60\r\n"
 
