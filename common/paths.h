@@ -15,8 +15,13 @@ std::string ExtensionPart(std::string_view path);
 // The current directory with one separator appended, normalised as paths are.
 std::string CurrentFolder();
 
-// `path` when the platform takes it as absolute, else prefixed with the
-// current folder.
+// The drive a full path starts on: "c:" of "c:\foto", "\\server\share" of
+// a network path; empty when it names none.
+std::string DrivePart(std::string_view path);
+
+// `path` when the platform takes it as absolute; one that starts with a
+// separator but is not absolute (Windows: "\foto") gets the current folder's
+// drive in front, normalised as paths are; any other gets the current folder.
 std::string AbsolutePath(std::string_view path);
 
 #endif  // COMMON_PATHS_H_

@@ -56,7 +56,9 @@ TEST(PathsPosixTest, ExtensionOnlyAfterTheLastSlash) {
 }
 
 TEST(PathsPosixTest, RelativePathsGetTheCurrentDirectoryAndASlash) {
-  const std::string cwd = platform::CurrentDirectory().value;
+  const platform::Result<std::string> current = platform::CurrentDirectory();
+  ASSERT_FALSE(current.error);
+  const std::string& cwd = current.value;
   const std::string folder = cwd == "/" ? "//" : cwd + "/";
   EXPECT_EQ(CurrentFolder(), folder);
   const PathCase cases[] = {

@@ -1,6 +1,6 @@
-// Path splitting under the Windows rules: "\" and ":" end folder names, "/"
-// is an ordinary byte, and only a drive letter, ":" and "\" make a path
-// absolute.
+// Path splitting under the Windows rules: "\", "/" and ":" end folder names;
+// a drive letter, ":" and a separator, or two separators in front, make a path
+// absolute; a single separator in front stands on the current drive.
 #include "paths.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@ TEST(PathsWin32Test, FolderPartRunsUpToTheLastBackslashOrColon) {
       {"c:a.jpg", "c:"},
       {"c:\\\\a.jpg", "c:\\\\"},
       {"\\\\srv\\share\\a.jpg", "\\\\srv\\share\\"},
-      {"c:\\x\\sub/a.jpg", "c:\\x\\"},  // a slash is a plain byte
+      {"c:\\x\\sub/a.jpg", "c:\\x\\sub/"},  // shown as given
+      {"c:/foto/a.jpg", "c:/foto/"},
+      {"\\\\?\\c:\\foto\\a.jpg", "\\\\?\\c:\\foto\\"},
       {"c:\\a.b\\c", "c:\\a.b\\"},
   };
   for (const PathCase& c : cases)
@@ -44,7 +46,8 @@ TEST(PathsWin32Test, ExtensionOnlyAfterTheLastBackslashOrColon) {
       {"c:\\f.d\\a", ""},
       {"c:\\f\\a.jpg\\", ""},
       {"a.b:c", ""},
-      {"c:\\f\\a.b/c", ".b/c"},
+      {"c:\\f\\a.b/c", ""},
+      {"c:/f.d/a.png", ".png"},
       {"c:\\f\\*.jpeg", ".jpeg"},
   };
   for (const PathCase& c : cases)
@@ -57,6 +60,23 @@ class CurrentDirectoryTest : public testing::Test {
   void TearDown() override { std::filesystem::current_path(saved_); }
   std::filesystem::path saved_;
 };
+
+TEST(PathsWin32Test, DrivePartIsTheLetterOrTheShare) {
+  const PathCase cases[] = {
+      {"C:\\users\\x", "C:"},
+      {"c:", "c:"},
+      {"\\\\server\\share\\dir", "\\\\server\\share"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"//server/share/dir", "//server/share"},
+      {"\\\\server", "\\\\server"},
+      {"\\\\?\\C:\\dir", "\\\\?\\C:"},
+      {"dir\\x", ""},
+      {"\\dir", ""},
+      {"", ""},
+  };
+  for (const PathCase& c : cases)
+    EXPECT_EQ(DrivePart(c.path), c.expected) << "path: " << c.path;
+}
 
 TEST_F(CurrentDirectoryTest, RelativePathsGetTheFoldedCurrentDirectory) {
   const std::filesystem::path dir =
@@ -71,9 +91,13 @@ TEST_F(CurrentDirectoryTest, RelativePathsGetTheFoldedCurrentDirectory) {
       {"x:\\", "x:\\"},
       {"a.jpg", folder + "a.jpg"},
       {"c:a.jpg", folder + "c:a.jpg"},
-      {"\\\\srv\\a.jpg", folder + "\\\\srv\\a.jpg"},
-      {"\\a.jpg", folder + "\\a.jpg"},
-      {"/x/a.jpg", folder + "/x/a.jpg"},
+      {"x:/foto/a.jpg", "x:/foto/a.jpg"},
+      {"\\\\srv\\share\\a.jpg", "\\\\srv\\share\\a.jpg"},
+      {"//srv/share/a.jpg", "//srv/share/a.jpg"},
+      {"\\\\?\\x:\\a.jpg", "\\\\?\\x:\\a.jpg"},
+      {"\\\\.\\x:\\a.jpg", "\\\\.\\x:\\a.jpg"},
+      {"\\Foto\\a.jpg", folder.substr(0, 2) + "\\Foto\\a.jpg"},
+      {"/x/a.jpg", folder.substr(0, 2) + "/x/a.jpg"},
       {"", folder},
   };
   for (const PathCase& c : cases)

@@ -12,6 +12,7 @@
 #define COMMON_PLATFORM_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -81,17 +82,21 @@ std::uint32_t ImageOffset(const void* code_address);
 // ---- Standard streams --------------------------------------------------------
 
 // Whether standard output is an interactive console (then every write shows
-// at once) rather than a file or a pipe.
+// at once) rather than a file or a pipe. Decided once, at start.
 bool StdoutIsConsole();
 
-// Writes all bytes to standard output.
+// Writes all bytes to standard output. Windows: every character to a console
+// window; to a file or a pipe in the ANSI code page (best fit, or "?").
 std::error_code WriteStdout(std::string_view bytes);
 
 // Reads up to `size` bytes from standard input: the count, 0 at its end.
+// Windows: UTF-8, typed in a console window or converted from the ANSI code
+// page of a file or a pipe.
 Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size);
 
 // Writes the failure report to standard error, in the console's own
-// character set; failures are lost (nothing is left to report to).
+// character set (Windows: every character to a console window, the OEM code
+// page when redirected); failures are lost (nothing is left to report to).
 void WriteFailureReport(std::string_view text);
 
 // ---- Errors ------------------------------------------------------------------
@@ -105,11 +110,13 @@ std::string SystemErrorText(std::error_code error);
 
 // ---- Texts and paths -----------------------------------------------------------
 
-// The lower-case mapping of the system's single-byte code page. Keeps length.
+// The system's lower-case mapping: that of code page Windows-1250 on POSIX
+// (length kept); the Unicode one on Windows, whose texts are UTF-8 (a letter
+// may fold to a sequence of another length there).
 std::string LowerCase(std::string_view text);
 
-// What paths and found file names go through: trimmed, and folded only where
-// the file system ignores letter case.
+// What paths go through: trimmed, and folded only where the file system
+// ignores letter case.
 std::string NormalizePath(std::string_view path);
 
 // A file name found in a folder, as the programs use it: never trimmed (a
@@ -123,19 +130,18 @@ bool IsPathSeparator(char c);
 // The separator put between a folder and a name.
 char PathSeparator();
 
-// Whether a path is taken as it stands, without the current directory.
+// Whether a path is taken as it stands, without the current directory
+// (Windows: a drive letter, ":" and a separator, or two separators in front).
 bool IsAbsolutePath(std::string_view path);
 
 // The current directory as the system reports it (no separator added).
 Result<std::string> CurrentDirectory();
 
-// A file name as an utf-8 page has to spell it (identity where file names
-// already are utf-8 bytes).
-std::string FileNameForUtf8Page(std::string_view name);
-
 // ---- Files ---------------------------------------------------------------------
 
-// True when something that is not a folder exists at the path (links followed).
+// True only for a regular disk file (links followed): folders, FIFOs,
+// devices (Windows: NUL, CON, COM1...) and sockets count as no file. Never
+// blocks.
 bool FileExists(const std::string& path);
 
 // Whether two paths name one and the same existing file.
@@ -145,6 +151,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // are not folders, in the order of the platform's folder search.
 std::vector<std::string> FindFiles(const std::string& folder,
                                    const std::string& ext);
+
+// Whether the folder holds an entry spelled exactly `name`, byte for byte as
+// the folder listing gives it.
+bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 
 // Clears the marks that keep a file from being deleted or written.
 std::error_code ResetAttributes(const std::string& path);
@@ -158,12 +168,17 @@ bool ResetAttributesIfFileExists(const std::string& path);
 std::error_code RemoveFile(const std::string& path);
 
 // Creates the file anew (emptying one still there), opened for writing and
-// shared with no other opener. A symbolic link at the path is never
-// followed: the call fails, and nothing outside the folder is touched.
+// shared with no other opener. Never follows a link at the path, so nothing
+// outside the folder is created or changed.
 Result<File> CreateEmptyFile(const std::string& path);
 
 // Opens an existing file for writing at its end, keeping what it holds.
+// Never follows a link at the path.
 Result<File> OpenForAppend(const std::string& path);
+
+// Opens for writing at the end, creating the file when it is missing, in one
+// system call. Never follows a link at the path.
+Result<File> OpenForAppendOrCreate(const std::string& path);
 
 // Opens an existing file for reading only.
 Result<File> OpenForReading(const std::string& path);
@@ -171,6 +186,10 @@ Result<File> OpenForReading(const std::string& path);
 // Writes the bytes: how many reached the file, with the error that stopped
 // the rest (a write that takes nothing counts as a full disk).
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes);
+
+// Writes the pieces in order as one write: how many bytes got there.
+Result<std::int64_t> WriteGather(const File& file,
+                                 std::span<const std::string_view> pieces);
 
 // Reads up to `size` bytes: the count, 0 at the end.
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,
@@ -189,8 +208,8 @@ struct Date {
 
 Date LocalDate();
 
-// The locale's full name of a month (1..12), in the single-byte code page;
-// English where the locale gives none.
+// The locale's full name of a month (1..12) in windows-1250, the character
+// set of the table page; English where the locale gives none.
 std::string LongMonthName(int month);
 
 }  // namespace platform

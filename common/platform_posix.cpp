@@ -183,10 +183,6 @@ Result<std::string> CurrentDirectory() {
   }
 }
 
-std::string FileNameForUtf8Page(std::string_view name) {
-  return std::string(name);
-}
-
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

@@ -2,6 +2,7 @@
 // for a Polish system: ANSI code page 1250, OEM code page 852.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,13 @@
 #include "text.h"
 
 namespace platform {
-// Not part of the shared interface; the failure report goes through it.
-std::string ToConsoleCodePage(std::string_view text);
+// Not part of the shared interface: the seam's own conversions.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+std::string ToCodePage(std::string_view utf8, unsigned code_page);
+std::string FromCodePage(std::string_view bytes, unsigned code_page);
+std::string ToOemCodePage(std::string_view utf8);
+std::string ToAnsiCodePage(std::string_view utf8);
 }  // namespace platform
 
 namespace {
@@ -31,37 +37,70 @@ bool PolishSystem() {
   return locale && std::string(locale).rfind("pl_PL", 0) == 0;
 }
 
-TEST(Win32CodePageTest, LowerCaseIsTheMappingOfCodePage1250) {
-  if (!PolishSystem()) GTEST_SKIP() << "needs code page 1250";
-  std::string all;
-  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  const std::string folded = platform::LowerCase(all);
-  ASSERT_EQ(folded.size(), 256u);
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(static_cast<unsigned char>(folded[c]),
-              static_cast<unsigned char>(FoldWindows1250(all.substr(c, 1))[0]))
-        << "byte " << c;
+std::string Utf8(const std::u8string& text) {
+  return std::string(text.begin(), text.end());
 }
 
-TEST(Win32CodePageTest, ConversionsOfTheNamesAndTheReport) {
+TEST(Win32TextTest, UnicodeAndBackKeepsEveryNameWindowsCanHold) {
+  const std::wstring names[] = {
+      L"\u017c\u00f3\u0142w.jpg", L"\u043a\u043e\u0442.jpg",
+      L"\u732b\U0001F408.png",
+      L"lone \xD83D high", L"lone \xDE00 low", L"\xDE00\xD83D reversed",
+      L"\xD83D",
+  };
+  for (const std::wstring& name : names)
+    EXPECT_EQ(platform::Widen(platform::Narrow(name)), name);
+  EXPECT_EQ(platform::Narrow(L"\u0142\U0001F408"), Utf8(u8"\u0142\U0001F408"));
+  // A byte that starts no character, an overlong form, a cut-off one.
+  EXPECT_EQ(platform::Widen("a\xFF" "b\xC0\xAF" "c\xE2\x82"),
+            L"a\xFFFD" L"b\xFFFD\xFFFD" L"c\xFFFD\xFFFD");
+}
+
+TEST(Win32TextTest, LowerCaseIsUnicodesAndThatOfCodePage1250) {
+  // Every byte of code page 1250 folds as the code page folds it.
+  for (int c = 1; c < 256; ++c) {
+    const std::string byte(1, static_cast<char>(c));
+    const std::string utf8 = platform::FromCodePage(byte, 1250);
+    EXPECT_EQ(platform::ToCodePage(platform::LowerCase(utf8), 1250),
+              FoldWindows1250(byte))
+        << "byte " << c;
+  }
+  const std::pair<std::u8string, std::u8string> cases[] = {
+      {u8"\u0141\u00d3D\u0179.JPG", u8"\u0142\u00f3d\u017a.jpg"},
+      {u8"\u041a\u041e\u0422.JPG", u8"\u043a\u043e\u0442.jpg"},
+      {u8"\u0391\u0398\u0397\u039d\u0391", u8"\u03b1\u03b8\u03b7\u03bd\u03b1"},
+      {u8"ESPA\u00d1A", u8"espa\u00f1a"},
+      {u8"\u732b\U0001F408 A", u8"\u732b\U0001F408 a"},
+      {u8"\u023a", u8"\u2c65"},  // two bytes fold to three
+  };
+  for (const auto& [text, folded] : cases)
+    EXPECT_EQ(platform::LowerCase(Utf8(text)), Utf8(folded));
+  // Bytes that are no UTF-8 stay; the letters around them fold.
+  EXPECT_EQ(platform::LowerCase("\xA3" "A\xFF\xC5\x81"), "\xA3" "a\xFF\xC5\x82");
+  EXPECT_EQ(platform::FoldFileName(" A.JPG "), " a.jpg ");
+}
+
+TEST(Win32CodePageTest, RedirectedStreamsGetTheCodePages) {
   if (!PolishSystem()) GTEST_SKIP() << "needs code pages 1250 and 852";
-  // a-ogonek, c-acute, e-ogonek, l-stroke: 1250 to 852.
-  EXPECT_EQ(platform::ToConsoleCodePage("at \xB9\xE6\xEA\xB3."),
-            "at \xA5\x86\xA9\x88.");
-  EXPECT_EQ(platform::FileNameForUtf8Page("\xBF\xF3\xB3w #1.jpg"),
-            "\xC5\xBC\xC3\xB3\xC5\x82w #1.jpg");
-  EXPECT_EQ(platform::FileNameForUtf8Page(""), "");
+  const std::string polish = Utf8(u8"at \u0105\u0107\u0119\u0142.");
+  EXPECT_EQ(platform::ToOemCodePage(polish), "at \xA5\x86\xA9\x88.");
+  EXPECT_EQ(platform::ToAnsiCodePage(polish), "at \xB9\xE6\xEA\xB3.");
+  // A character the code page lacks: its best fit, or "?".
+  EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\u043a\u043e\u0442")), "???");
+  EXPECT_EQ(platform::ToAnsiCodePage(""), "");
+  EXPECT_EQ(platform::FromCodePage("\xBF\xF3\xB3w", 1250),
+            Utf8(u8"\u017c\u00f3\u0142w"));
   EXPECT_EQ(platform::LongMonthName(12), "grudzie\xF1");
   EXPECT_EQ(platform::LongMonthName(2), "luty");
 }
 
-TEST(Win32PathTest, OnlyCharactersTwoAndThreeMakeAPathAbsolute) {
-  EXPECT_TRUE(platform::IsAbsolutePath("c:\\"));
-  EXPECT_TRUE(platform::IsAbsolutePath("?:\\x"));
-  EXPECT_FALSE(platform::IsAbsolutePath("c:"));
-  EXPECT_FALSE(platform::IsAbsolutePath("c:x"));
-  EXPECT_FALSE(platform::IsAbsolutePath("\\\\srv\\x"));
-  EXPECT_FALSE(platform::IsAbsolutePath("/x"));
+TEST(Win32PathTest, DriveLettersAndTwoSeparatorsMakeAPathAbsolute) {
+  for (const char* path : {"c:\\", "?:\\x", "c:/x", "\\\\srv\\x", "//srv/x",
+                           "\\\\?\\c:\\x", "\\\\.\\c:\\x", "\\/x"})
+    EXPECT_TRUE(platform::IsAbsolutePath(path)) << path;
+  for (const char* path : {"c:", "c:x", "\\x", "/x", "x\\\\y", ""})
+    EXPECT_FALSE(platform::IsAbsolutePath(path)) << path;
+  for (char c : {'\\', '/', ':'}) EXPECT_TRUE(platform::IsPathSeparator(c));
   EXPECT_EQ(platform::NormalizePath(" \tC:\\Foto\\A.JPG\r\n"), "c:\\foto\\a.jpg");
 }
 
@@ -84,8 +123,25 @@ class Win32Folder : public TestFolder {
     TestFolder::SetUp();
     folder_ = dir_.string() + "\\";
   }
+  // Through the layer under test, so that any UTF-8 name can be made.
   void Touch(const std::string& name) {
-    std::ofstream(folder_ + name, std::ios::binary) << "x";
+    platform::Result<platform::File> file =
+        platform::CreateEmptyFile(folder_ + name);
+    ASSERT_FALSE(file.error) << name;
+    ASSERT_FALSE(platform::WriteBytes(file.value, "x").error);
+  }
+  std::string Contents(const std::string& name) {
+    platform::Result<platform::File> file =
+        platform::OpenForReading(folder_ + name);
+    if (file.error) return "(cannot open)";
+    char buffer[64];
+    return std::string(
+        buffer, static_cast<size_t>(
+                    platform::ReadBytes(file.value, buffer, sizeof buffer).value));
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string folder_;
 };
@@ -100,12 +156,52 @@ TEST_F(Win32Folder, FindFilesMatchesWithoutCaseAndSkipsFolders) {
   EXPECT_TRUE(platform::FindFiles(folder_ + "missing\\", ".jpg").empty());
 }
 
+TEST_F(Win32Folder, OnlyLongNamesMatchAndEveryNameIsFound) {
+  const std::u8string names[] = {
+      u8"index.html", u8"notes.htmlx", u8"a.htm", u8"B.HTM",
+      u8"IMG_0001.JPG_original", u8"a.jpg~", u8"x.jpg",
+      u8"\u043a\u043e\u0442.jpg", u8"\u0434\u043e\u043c.jpg",
+      u8"Espa\u00f1a.JPG", u8"\u732b\U0001F408.jpg", u8"\u0396\u03ce\u03bf.\u017bAB",
+  };
+  for (const std::u8string& name : names) Touch(Utf8(name));
+  // Made on disk under the very names, not under look-alikes.
+  EXPECT_TRUE(std::filesystem::exists(dir_ / std::filesystem::path(u8"\u043a\u043e\u0442.jpg")));
+  EXPECT_EQ(Sorted(platform::FindFiles(folder_, ".htm")),
+            (std::vector<std::string>{"B.HTM", "a.htm"}));
+  EXPECT_EQ(Sorted(platform::FindFiles(folder_, ".jpg")),
+            Sorted({Utf8(u8"Espa\u00f1a.JPG"), "x.jpg", Utf8(u8"\u0434\u043e\u043c.jpg"),
+                    Utf8(u8"\u043a\u043e\u0442.jpg"), Utf8(u8"\u732b\U0001F408.jpg")}));
+  // Letters beyond ASCII are matched without regard to case too.
+  EXPECT_EQ(platform::FindFiles(folder_, Utf8(u8".\u017cab")),
+            (std::vector<std::string>{Utf8(u8"\u0396\u03ce\u03bf.\u017bAB")}));
+  EXPECT_EQ(Contents(Utf8(u8"\u732b\U0001F408.jpg")), "x");
+}
+
+TEST_F(Win32Folder, AnEntryIsNamedOnlyByItsExactSpelling) {
+  Touch("Dane.txt");
+  Touch(Utf8(u8"\u017b\u00f3\u0142w.txt"));
+  EXPECT_TRUE(platform::FolderHasEntryNamed(folder_, "Dane.txt"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "dane.txt"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "DANE.TXT"));
+  EXPECT_TRUE(platform::FolderHasEntryNamed(folder_, Utf8(u8"\u017b\u00f3\u0142w.txt")));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, Utf8(u8"\u017c\u00f3\u0142w.txt")));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "none.txt"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, ""));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_ + "missing\\", "Dane.txt"));
+}
+
 TEST_F(Win32Folder, FilesAndFoldersAreToldApart) {
   Touch("Dane.txt");
   std::filesystem::create_directory(dir_ / "sub.txt");
   EXPECT_TRUE(platform::FileExists(folder_ + "DANE.TXT"));
+  EXPECT_TRUE(platform::FileExists(dir_.string() + "/Dane.txt"));
   EXPECT_FALSE(platform::FileExists(folder_ + "sub.txt"));
   EXPECT_FALSE(platform::FileExists(folder_ + "none.txt"));
+  // Devices are no files, wherever they are named.
+  for (const std::string& device :
+       {std::string("NUL"), std::string("nul"), std::string("CON"),
+        std::string("COM1"), folder_ + "con", std::string("\\\\.\\NUL")})
+    EXPECT_FALSE(platform::FileExists(device)) << device;
   EXPECT_TRUE(platform::SameFile(folder_ + "dane.txt", folder_ + "DANE.TXT"));
   EXPECT_FALSE(platform::SameFile(folder_ + "dane.txt", folder_ + "sub.txt"));
 }
@@ -132,6 +228,35 @@ TEST_F(Win32Folder, ANewPageIsSharedWithNoOtherOpener) {
   ClearTarget(folder_ + "ani0000.htm");  // fails silently while it is open
   EXPECT_FALSE(page.value.Close());
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0000.htm"));
+}
+
+TEST_F(Win32Folder, CreatingEmptiesAFileThatIsStillThere) {
+  Touch("old.htm");
+  platform::Result<platform::File> page =
+      platform::CreateEmptyFile(folder_ + "old.htm");
+  ASSERT_FALSE(page.error);
+  EXPECT_FALSE(page.value.Close());
+  EXPECT_EQ(Contents("old.htm"), "");
+}
+
+TEST_F(Win32Folder, AppendOrCreateMakesTheFileOnceAndAddsAtTheEnd) {
+  for (const char* line : {"<HTML>", "<HEAD>"}) {
+    platform::Result<platform::File> page =
+        platform::OpenForAppendOrCreate(folder_ + "page.htm");
+    ASSERT_FALSE(page.error);
+    // Others may read the page while a line goes in.
+    EXPECT_FALSE(platform::OpenForReading(folder_ + "page.htm").error);
+    const std::string_view pieces[] = {line, "", "\r\n"};
+    const platform::Result<std::int64_t> written =
+        platform::WriteGather(page.value, pieces);
+    EXPECT_FALSE(written.error);
+    EXPECT_EQ(written.value, 8);
+    EXPECT_FALSE(page.value.Close());
+  }
+  EXPECT_EQ(Contents("page.htm"), "<HTML>\r\n<HEAD>\r\n");
+  // A folder at the path takes no line.
+  std::filesystem::create_directory(dir_ / "dir.htm");
+  EXPECT_TRUE(platform::OpenForAppendOrCreate(folder_ + "dir.htm").error);
 }
 
 TEST_F(Win32Folder, AppendKeepsWhatTheFileHolds) {

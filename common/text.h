@@ -1,5 +1,5 @@
-// Byte-string helpers shared by both programs. Texts are bytes of the
-// system's single-byte code page; nothing here looks at a locale.
+// Byte-string helpers shared by both programs. Texts are bytes (code page
+// 1250 on POSIX, UTF-8 in the Windows build); nothing here looks at a locale.
 #ifndef COMMON_TEXT_H_
 #define COMMON_TEXT_H_
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace {
 
 struct TextCase {
@@ -38,14 +40,29 @@ TEST(NormalizeArgTest, TrimsThenFoldsToSmallLetters) {
       {"MiXeD Case", "mixed case"},
       {std::string("\0ABC\0", 5), "abc"},
       {"A\tB\nC", "a\tb\nc"},                  // inner control bytes stay
-      {"\xA0" "ABC" "\xA0", "\xA0" "abc" "\xA0"},
-      // Polish capitals of Windows-1250: A-ogonek, C-acute, L-stroke, S-acute,
-      // Z-dot, Z-acute, O-acute, N-acute, E-ogonek.
-      {"\xA5\xC6\xA3\x8C\xAF\x8F\xD3\xD1\xCA", "\xB9\xE6\xB3\x9C\xBF\x9F\xF3\xF1\xEA"},
-      {"  \xA3" "ODZ ", "\xB3" "odz"},
       {"@[`{", "@[`{"},                        // the neighbours of A-Z and a-z
   };
   for (const TextCase& c : cases)
+    EXPECT_EQ(NormalizeArg(c.input), c.expected) << "input: " << c.input;
+}
+
+TEST(NormalizeArgTest, FoldsPolishCapitals) {
+  // A-ogonek, C-acute, L-stroke, S-acute, Z-dot, Z-acute, O-acute, N-acute,
+  // E-ogonek: bytes of Windows-1250, or UTF-8 in the Windows build, whose
+  // texts are held so.
+  const TextCase cp1250[] = {
+      {"\xA0" "ABC" "\xA0", "\xA0" "abc" "\xA0"},
+      {"\xA5\xC6\xA3\x8C\xAF\x8F\xD3\xD1\xCA", "\xB9\xE6\xB3\x9C\xBF\x9F\xF3\xF1\xEA"},
+      {"  \xA3" "ODZ ", "\xB3" "odz"},
+  };
+  const TextCase utf8[] = {
+      {"\xC2\xA0" "ABC" "\xC2\xA0", "\xC2\xA0" "abc" "\xC2\xA0"},
+      {"\xC4\x84\xC4\x86\xC5\x81\xC5\x9A\xC5\xBB\xC5\xB9\xC3\x93\xC5\x83\xC4\x98",
+       "\xC4\x85\xC4\x87\xC5\x82\xC5\x9B\xC5\xBC\xC5\xBA\xC3\xB3\xC5\x84\xC4\x99"},
+      {"  \xC5\x81" "ODZ ", "\xC5\x82" "odz"},
+  };
+  const bool utf8_texts = platform::PathSeparator() == '\\';
+  for (const TextCase& c : utf8_texts ? utf8 : cp1250)
     EXPECT_EQ(NormalizeArg(c.input), c.expected) << "input: " << c.input;
 }
 

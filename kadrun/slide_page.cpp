@@ -123,8 +123,7 @@ void WriteSlidePage(const SlideRequest& slide) {
   const std::string page_path = platform::NormalizePath(slide.PagePath);
   const std::string next_page = NormalizeArg(slide.NextPageName);
   // A found name is used as found: trimming it could name another file.
-  const std::string image =
-      platform::FileNameForUtf8Page(platform::FoldFileName(slide.ImageName));
+  const std::string image = platform::FoldFileName(slide.ImageName);
   const std::string text = SlidePageText(
       {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
        slide.PictureCount, platform::LocalDate()});

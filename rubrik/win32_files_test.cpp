@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "table_page.h"
@@ -24,6 +27,22 @@ TEST_F(Win32FilesTest, AReadOnlyHiddenPageIsResetToArchiveAndTakesTheLine) {
   EXPECT_EQ(GetFileAttributesA(page.c_str()),
             static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(Read(page), "<HTML>\r\n<HEAD>\r\n");
+}
+
+// A name the ANSI code page cannot hold, given in UTF-8 as the programs
+// hold their texts.
+TEST_F(Win32FilesTest, APageNamedBeyondTheCodePageIsMadeAndReset) {
+  const std::filesystem::path wide = dir_ / std::filesystem::path(u8"\u0434\u0430\u043d\u043d\u044b\u0435.htm");
+  const std::u8string utf8 = wide.u8string();
+  const std::string page(utf8.begin(), utf8.end());
+  EXPECT_TRUE(AppendLine(page, "<HTML>"));
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(AppendLine(page, "<HEAD>"));
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  std::ifstream in(wide, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "<HTML>\r\n<HEAD>\r\n");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ describe('slideshow pages in Chromium', { skip }, () => {
     after(() => wine.stop?.());
 
     test('pictures with Polish letters in their names load', { skip: wine.skip || false, timeout: 120_000 }, async () => {
-      // UTF-8 names on disk; the program sees them in code page 1250.
+      // UTF-8 names on disk, and in the program too.
       const pictures = distinctPictures(['gęś.png', 'łąka.png', 'żółw.png']);
       await withPictures(pictures, async (folder) => {
         const env = wine.start();

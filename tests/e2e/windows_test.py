@@ -49,10 +49,13 @@ class WindowsTest(TempDirTest):
         self.shown = shown_folder(self.dir, windows=True)[:-1]
 
     def launch(self, program, command_line, stdin=b"", folder=None):
-        args = [windows_path(os.path.abspath(program)).encode("cp1250").hex(),
-                command_line.hex()]
+        """The command line and the folder are given in code page 1250."""
+        def utf8(text):
+            return text.decode("cp1250").encode("utf-8")
+        args = [windows_path(os.path.abspath(program)).encode("utf-8").hex(),
+                utf8(command_line).hex()]
         if folder is not None:
-            args.append(folder.hex())
+            args.append(utf8(folder).hex())
         return run(LAUNCH, args, stdin=stdin, cwd=self.dir)
 
     def kadrun(self, command_line, stdin=b"", folder=None):
@@ -73,8 +76,8 @@ class ArgumentTest(WindowsTest):
         cases = [
             (b"A.JPG", b"CWD\\", b".jpg"),
             (b"Sub.Dir\\Pic.Jpeg", b"CWD\\sub.dir\\", b".jpeg"),
-            (b"sub/x.jpg", b"CWD\\", b".jpg"),  # "/" separates nothing
-            (b"\\\\Server\\Share\\a.gif", b"CWD\\\\\\server\\share\\", b".gif"),
+            (b"sub/x.jpg", b"CWD\\sub/", b".jpg"),  # "/" separates, and stays
+            (b"\\\\Server\\Share\\a.gif", b"\\\\server\\share\\", b".gif"),
             (b"c:x.png", b"CWD\\c:", b".png"),  # drive-relative: not absolute
             (b'"  C:\\Foto\\*.BMP\t"', b"c:\\foto\\", b".bmp"),
             (b"C:\\Foto.Dir\\Pic", b"c:\\foto.dir\\", None),

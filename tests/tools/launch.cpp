@@ -1,14 +1,17 @@
 // Starts a program with an exact raw command line, which no shell or Wine
-// launcher would pass on untouched. Both values come hex-encoded, so any
-// byte survives the trip:
+// launcher would pass on untouched. The values are UTF-8, hex-encoded, so
+// any character survives the trip:
 //   launch.exe <hex program path> <hex whole command line> [<hex folder>]
 // The optional folder becomes the program's current directory. Standard
-// handles are passed on; the exit status is the program's.
+// handles are passed on (with LAUNCH_NO_STDIN=1 in the environment the
+// program gets none for its input, as when its parent closed it); the exit
+// status is the program's.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,6 +33,16 @@ bool FromHex(const char* hex, std::string* bytes) {
   return hex[0] == '\0';
 }
 
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int length = static_cast<int>(utf8.size());
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
 HANDLE Inheritable(DWORD which) {
   HANDLE handle = GetStdHandle(which);
   if (handle && handle != INVALID_HANDLE_VALUE)
@@ -48,18 +61,23 @@ int main(int argc, char** argv) {
                  "usage: launch <hex program> <hex command line> [<hex folder>]\n");
     return 125;
   }
-  STARTUPINFOA startup{};
+  const std::wstring wide_program = Wide(program), wide_folder = Wide(folder);
+  std::wstring wide_line = Wide(command_line);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = Inheritable(STD_INPUT_HANDLE);
+  const char* no_stdin = std::getenv("LAUNCH_NO_STDIN");
+  startup.hStdInput = no_stdin && std::string(no_stdin) == "1"
+                          ? nullptr
+                          : Inheritable(STD_INPUT_HANDLE);
   startup.hStdOutput = Inheritable(STD_OUTPUT_HANDLE);
   startup.hStdError = Inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr,
+  if (!CreateProcessW(wide_program.c_str(), wide_line.data(), nullptr, nullptr,
                       TRUE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup,
-                      &process)) {
-    std::fprintf(stderr, "launch: CreateProcessA failed, error %lu\n",
+                      wide_folder.empty() ? nullptr : wide_folder.c_str(),
+                      &startup, &process)) {
+    std::fprintf(stderr, "launch: CreateProcessW failed, error %lu\n",
                  GetLastError());
     return 126;
   }

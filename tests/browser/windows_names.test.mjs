@@ -1,0 +1,75 @@
+// Slide pages that the Windows build writes under Wine for pictures whose
+// names the ANSI code page cannot hold (Cyrillic, Greek, Spanish, CJK,
+// emoji), in a folder named so too: each page's picture loads in Chromium,
+// and a gallery page typed in code page 1250 is the close link in UTF-8.
+// Names are in small letters: the Linux file system under Wine tells case
+// apart, and the program folds the names it finds.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  fileUrl, findChromium, kadrunExe, png, run, startBrowser, tempDir, watchLoads, wineSetup,
+} from './support.mjs';
+
+const wine = wineSetup();
+const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
+  : wine.skip || false;
+
+const NBSP = '\u00a0';
+const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
+const widthOf = (bytes) => bytes.readUInt32BE(16);
+
+describe('pages the Windows build writes for names beyond code page 1250', { skip }, () => {
+  let browser;
+  before(async () => { browser = await startBrowser({ width: 420, height: 240 }); });
+  after(async () => {
+    await browser?.close();
+    wine.stop?.();
+  });
+
+  test('every picture loads and the typed gallery page is the close link', { timeout: 180_000 }, async () => {
+    const names = ['кот.png', 'дом.png', 'españa.png', 'ζώο.png', '猫の写真.png', '🐈.png', 'żółw.png'];
+    const pictures = Object.fromEntries(names.map((name, k) => [name, png(20 + 4 * k, 12, [30 * k, 90, 160])]));
+    const work = tempDir('browser-names-');
+    const folder = path.join(work, 'фото ελλάδα 日本 📷');
+    try {
+      fs.mkdirSync(folder);
+      for (const [name, bytes] of Object.entries(pictures)) fs.writeFileSync(path.join(folder, name), bytes);
+      const env = wine.start();
+      // Redirected input is read in the ANSI code page, 1250 here.
+      const gallery = 'galeria_łódź.html';
+      const typed = Buffer.from([...Buffer.from('galeria_', 'latin1'), 0xb3, 0xf3, 0x64, 0x9f,
+        ...Buffer.from('.html\r\n60\r\n', 'latin1')]);
+      run('wine', [kadrunExe, 'x.png'], { input: typed, cwd: folder, env });
+
+      const page = await browser.context.newPage();
+      try {
+        const watch = await watchLoads(page);
+        const shown = [];
+        for (let i = 0; i < names.length; i++) {
+          await page.goto(fileUrl(path.join(folder, pageName(i))));
+          const [load] = (await watch.waitForLoads(i + 1, 20_000)).slice(i);
+          assert.equal(load.images.length, 1, `${pageName(i)}: one picture`);
+          const [img] = load.images;
+          const file = decodeURIComponent(new URL(img.src).pathname);
+          assert.equal(path.dirname(file), folder, `${pageName(i)}: picture from the show's folder`);
+          const name = path.basename(file);
+          assert.ok(name in pictures, `${pageName(i)}: ${img.src} names no picture`);
+          assert.equal(img.title, `Nazwa pliku:${NBSP}${name}`, `${pageName(i)}: tooltip`);
+          assert.equal(img.naturalWidth, widthOf(pictures[name]), `${pageName(i)}: ${name} loaded`);
+          assert.equal(load.counter, `${i + 1}${NBSP}/${NBSP}${names.length}`, `${pageName(i)}: counter`);
+          assert.equal(load.linkHref, gallery, `${pageName(i)}: close link`);
+          assert.equal(load.linkTarget, fileUrl(path.join(folder, gallery)), `${pageName(i)}: close link target`);
+          shown.push(name);
+        }
+        assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
+      } finally {
+        await page.close();
+      }
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+});
