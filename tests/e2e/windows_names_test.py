@@ -15,6 +15,7 @@ import sys
 import time
 import tty
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -27,9 +28,10 @@ ANSWERS = b"g.htm\r\n60\r\n"
 
 
 def utf8_page_sources(page):
-    """The IMG SRC value of a slide page, as text."""
+    """The picture name a slide page's IMG SRC value names (it is
+    percent-encoded UTF-8), as text."""
     match = re.search(rb'<IMG SRC="([^"]*)"', page)
-    return match.group(1).decode("utf-8")
+    return urllib.parse.unquote_to_bytes(match.group(1)).decode("utf-8")
 
 
 def href(page):
