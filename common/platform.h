@@ -12,6 +12,7 @@
 #define COMMON_PLATFORM_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -128,7 +129,8 @@ std::string FileNameForUtf8Page(std::string_view name);
 
 // ---- Files ---------------------------------------------------------------------
 
-// True when something that is not a folder exists at the path (links followed).
+// True only for a regular disk file (links followed): folders, FIFOs,
+// devices and sockets count as no file. Never blocks, and opens nothing.
 bool FileExists(const std::string& path);
 
 // Whether two paths name one and the same existing file.
@@ -139,13 +141,13 @@ bool SameFile(const std::string& a, const std::string& b);
 std::vector<std::string> FindFiles(const std::string& folder,
                                    const std::string& ext);
 
+// Whether `folder` (empty: the current one) holds an entry spelled exactly
+// `name`, byte for byte as its listing gives it. Tells a file system that
+// ignores case, where every spelling of a name opens the same file.
+bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
+
 // Clears the marks that keep a file from being deleted or written.
 std::error_code ResetAttributes(const std::string& path);
-
-// The existence test of FileExists and, when it passes, the reset of
-// ResetAttributes, from one look at the file: for a caller that does both
-// for every line it writes.
-bool ResetAttributesIfFileExists(const std::string& path);
 
 // Deletes a file (Windows macro names are avoided on purpose).
 std::error_code RemoveFile(const std::string& path);
@@ -155,7 +157,12 @@ std::error_code RemoveFile(const std::string& path);
 Result<File> CreateEmptyFile(const std::string& path);
 
 // Opens an existing file for writing at its end, keeping what it holds.
+// Never follows a symbolic link at the path.
 Result<File> OpenForAppend(const std::string& path);
+
+// Opens the file for writing at its end, creating it when it is missing, in
+// one call. Never follows a symbolic link at the path.
+Result<File> OpenForAppendOrCreate(const std::string& path);
 
 // Opens an existing file for reading only.
 Result<File> OpenForReading(const std::string& path);
@@ -163,6 +170,14 @@ Result<File> OpenForReading(const std::string& path);
 // Writes the bytes: how many reached the file, with the error that stopped
 // the rest (a write that takes nothing counts as a full disk).
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes);
+
+// Writes the pieces in order as one write, without joining them first: how
+// many bytes reached the file, with the error that stopped the rest.
+Result<std::int64_t> WriteGather(const File& file,
+                                 std::span<const std::string_view> pieces);
+
+// The size of an open file in bytes.
+Result<std::int64_t> FileSize(const File& file);
 
 // Reads up to `size` bytes: the count, 0 at the end.
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

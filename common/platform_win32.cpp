@@ -257,6 +257,19 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.index_low == second.index_low;
 }
 
+bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
+  const std::string pattern = folder + std::string(name);
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    if (name == entry.cFileName) found = true;
+  } while (!found && FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
 std::vector<std::string> FindFiles(const std::string& folder,
                                    const std::string& ext) {
   std::vector<std::string> names;
@@ -276,12 +289,6 @@ std::error_code ResetAttributes(const std::string& path) {
   return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE)
              ? std::error_code()
              : LastError();
-}
-
-bool ResetAttributesIfFileExists(const std::string& path) {
-  if (!FileExists(path)) return false;
-  (void)ResetAttributes(path);  // the open after it tells
-  return true;
 }
 
 std::error_code RemoveFile(const std::string& path) {
@@ -308,6 +315,15 @@ Result<File> OpenForAppend(const std::string& path) {
   return opened;
 }
 
+Result<File> OpenForAppendOrCreate(const std::string& path) {
+  Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (opened.error) return opened;
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END))
+    return {File(), LastError()};
+  return opened;
+}
+
 Result<File> OpenForReading(const std::string& path) {
   return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
               OPEN_EXISTING);
@@ -315,6 +331,23 @@ Result<File> OpenForReading(const std::string& path) {
 
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
   return WriteAll(AsHandle(file), bytes);
+}
+
+Result<std::int64_t> WriteGather(const File& file,
+                                 std::span<const std::string_view> pieces) {
+  std::int64_t total = 0;
+  for (std::string_view piece : pieces) {
+    const Result<std::int64_t> written = WriteAll(AsHandle(file), piece);
+    total += written.value;
+    if (written.error) return {total, written.error};
+  }
+  return {total, {}};
+}
+
+Result<std::int64_t> FileSize(const File& file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(AsHandle(file), &size)) return {0, LastError()};
+  return {size.QuadPart, {}};
 }
 
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

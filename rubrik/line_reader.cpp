@@ -3,6 +3,8 @@
 #include "failure.h"
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -20,6 +22,7 @@ bool HasByte(LineReader& reader) {
       static_cast<std::int64_t>(reader.buffer.size()));
   reader.next = 0;
   reader.filled = static_cast<std::size_t>(got.value);
+  reader.position += got.value;
   if (got.error) reader.read_error = got.error;
   if (got.error || got.value == 0) reader.file_ended = true;
   return reader.filled > 0;
@@ -42,9 +45,27 @@ void SkipRestOfLine(LineReader& reader) {
   }
 }
 
+// A line that outgrows a block gets room for the rest of the file at once.
+// Room costs no memory until it is written to, while growing step by step
+// would copy the line and hold it twice for a moment. Where that much room is
+// not to be had, the line grows step by step after all.
+void MakeRoomForLongLine(const LineReader& reader, std::string& text) {
+  const platform::Result<std::int64_t> size = platform::FileSize(reader.file);
+  if (size.error || size.value <= reader.position) return;
+  const std::uint64_t room = text.size() + static_cast<std::uint64_t>(
+                                               size.value - reader.position);
+  if (room > text.max_size()) return;
+  try {
+    text.reserve(static_cast<std::size_t>(room));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 // Appends the next line's text to `text`, so that a failed read still leaves
 // what came before it with the caller.
 void ReadLineInto(LineReader& reader, std::string& text) {
+  bool made_room = false;
   while (HasByte(reader)) {
     // Ordinary bytes are taken a block at a time.
     const char* start = reader.buffer.data() + reader.next;
@@ -53,7 +74,13 @@ void ReadLineInto(LineReader& reader, std::string& text) {
     while (stop != end && !IsSpecial(*stop)) ++stop;
     text.append(start, stop);
     reader.next += static_cast<std::size_t>(stop - start);
-    if (stop == end) continue;
+    if (stop == end) {
+      if (!made_room && text.size() >= reader.buffer.size()) {
+        MakeRoomForLongLine(reader, text);
+        made_room = true;
+      }
+      continue;
+    }
 
     char c = reader.buffer[reader.next++];
     if (c == '\n') return;
