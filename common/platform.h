@@ -176,8 +176,8 @@ Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes);
 Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces);
 
-// The size of an open file in bytes.
-Result<std::int64_t> FileSize(const File& file);
+// Moves the place of the next read or write to `offset` bytes from the start.
+std::error_code SeekTo(const File& file, std::int64_t offset);
 
 // Reads up to `size` bytes: the count, 0 at the end.
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

@@ -326,10 +326,10 @@ Result<std::int64_t> WriteGather(const File& file,
   return {total, {}};
 }
 
-Result<std::int64_t> FileSize(const File& file) {
-  struct stat info;
-  if (fstat(Descriptor(file), &info) != 0) return {0, LastError()};
-  return {static_cast<std::int64_t>(info.st_size), {}};
+std::error_code SeekTo(const File& file, std::int64_t offset) {
+  return lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) == -1
+             ? LastError()
+             : std::error_code();
 }
 
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

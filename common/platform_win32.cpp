@@ -344,10 +344,12 @@ Result<std::int64_t> WriteGather(const File& file,
   return {total, {}};
 }
 
-Result<std::int64_t> FileSize(const File& file) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(AsHandle(file), &size)) return {0, LastError()};
-  return {size.QuadPart, {}};
+std::error_code SeekTo(const File& file, std::int64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  return SetFilePointerEx(AsHandle(file), at, nullptr, FILE_BEGIN)
+             ? std::error_code()
+             : LastError();
 }
 
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

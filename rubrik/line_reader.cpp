@@ -3,8 +3,6 @@
 #include "failure.h"
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -45,21 +43,43 @@ void SkipRestOfLine(LineReader& reader) {
   }
 }
 
-// A line that outgrows a block gets room for the rest of the file at once.
-// Room costs no memory until it is written to, while growing step by step
-// would copy the line and hold it twice for a moment. Where that much room is
-// not to be had, the line grows step by step after all.
-void MakeRoomForLongLine(const LineReader& reader, std::string& text) {
-  const platform::Result<std::int64_t> size = platform::FileSize(reader.file);
-  if (size.error || size.value <= reader.position) return;
-  const std::uint64_t room = text.size() + static_cast<std::uint64_t>(
-                                               size.value - reader.position);
-  if (room > text.max_size()) return;
-  try {
-    text.reserve(static_cast<std::size_t>(room));
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
+// The number of bytes from the reader's place up to the next LF or end mark
+// (or the end of the file), found by reading ahead; the reader is then put
+// back where it was. False when the file could not be put back.
+bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
+  const std::int64_t resume = reader.position - static_cast<std::int64_t>(
+                                                    reader.filled - reader.next);
+  length = 0;
+  while (HasByte(reader)) {
+    const char* start = reader.buffer.data() + reader.next;
+    const char* end = reader.buffer.data() + reader.filled;
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != kEndMark) ++stop;
+    length += static_cast<std::uint64_t>(stop - start);
+    if (stop != end) break;
+    reader.next = reader.filled;
   }
+  // A failed read is met again, and raised, when the line is read for real.
+  reader.read_error.clear();
+  reader.next = reader.filled = 0;
+  reader.file_ended = false;
+  reader.position = resume;
+  const std::error_code error = platform::SeekTo(reader.file, resume);
+  if (error) {
+    reader.read_error = error;
+    reader.file_ended = true;
+  }
+  return !error;
+}
+
+// A line that outgrows a block is measured first and then read into room of
+// its own size: growing step by step would copy the line, holding it twice
+// for a moment.
+void MakeRoomForLongLine(LineReader& reader, std::string& text) {
+  std::uint64_t rest = 0;
+  if (!MeasureRestOfLine(reader, rest)) return;
+  if (rest > text.max_size() - text.size()) return;
+  text.reserve(text.size() + static_cast<std::size_t>(rest));
 }
 
 // Appends the next line's text to `text`, so that a failed read still leaves

@@ -87,6 +87,27 @@ class NotADiskFileTest(EdgeTest):
 
 
 @native_posix
+class CaseSensitiveFsTest(EdgeTest):
+    """Where letter case tells names apart, DANE.HTM and DANE.htm are two
+    files, and the page of the one may replace the other."""
+
+    def test_an_input_in_capitals_gets_its_page_beside_it(self):
+        data = b"a;b\r\n"
+        for others in ([], ["DANE.htm"]):
+            with self.subTest(old_page=others):
+                self.write("DANE.HTM", data)
+                for name in others:
+                    self.write(name, b"old page\r\n")
+                result = self.rubrik("DANE.HTM", cwd=self.dir)
+                self.assertEqual(result.status, 0)
+                self.assertTrue(result.stdout.endswith(GENERATING + b"."))
+                self.assertEqual(self.listing(), ["DANE.HTM", "DANE.htm"])
+                self.assertEqual(self.read("DANE.HTM"), data)
+                self.assertIn(b"<B>&nbsp;b&nbsp;</B>", self.read("DANE.htm"))
+                os.remove(self.path("DANE.htm"))
+
+
+@native_posix
 class OldPageTest(EdgeTest):
 
     DATA = b"imie;miasto\r\nAla;Krakow\r\n"
