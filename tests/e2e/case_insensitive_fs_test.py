@@ -22,10 +22,12 @@ RUBRIK = harness.RUBRIK
 IN_CI = os.environ.get("CI") == "true"
 
 
+NATIVE = bool(RUBRIK) and harness.TARGET == "posix" and not harness.RUNNER and \
+    os.name == "posix"
+
+
 def missing_means():
     """Why no exFAT image can be mounted here, or None when it can."""
-    if not RUBRIK or harness.TARGET != "posix" or harness.RUNNER or os.name != "posix":
-        return "needs rubrik in a native POSIX run"
     if os.geteuid() != 0:
         return "needs root to mount"
     if not os.path.exists("/dev/fuse"):
@@ -78,6 +80,9 @@ class CaseInsensitiveFsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.stick = None
+        cls.reason = None
+        if not NATIVE:
+            return
         reason = missing_means()
         if reason is None:
             try:
@@ -94,6 +99,8 @@ class CaseInsensitiveFsTest(unittest.TestCase):
             cls.stick.close()
 
     def setUp(self):
+        if not NATIVE:
+            self.skipTest("needs rubrik in a native POSIX run")
         if self.reason:
             if IN_CI:
                 self.fail("CI=true and the FUSE exFAT cases cannot run: " + self.reason)

@@ -219,4 +219,7 @@ class PauseTest(EdgeTest):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    outcome = unittest.main(exit=False).result
+    if outcome.testsRun and len(outcome.skipped) == outcome.testsRun:
+        sys.exit(77)  # nothing here could run (not a native POSIX run)
+    sys.exit(0 if outcome.wasSuccessful() else 1)
