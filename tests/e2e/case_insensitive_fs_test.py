@@ -48,6 +48,13 @@ class ExfatImage:
         self.mount = os.path.join(self.top, "stick")
         self.loop = None
         os.mkdir(self.mount)
+        try:
+            self.make_and_mount()
+        except (OSError, RuntimeError):
+            self.close()
+            raise
+
+    def make_and_mount(self):
         with open(self.image, "wb") as f:
             f.truncate(8 << 20)
         self.run(["mkfs.exfat", self.image])
