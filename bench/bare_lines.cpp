@@ -1,7 +1,8 @@
-// bare_lines PATH LINES BYTES: appends LINES lines holding BYTES bytes in all
-// (line breaks included) to PATH, each with nothing but an existence test, an
-// open, one write and a close. The yardstick for the table page's cost per
-// line.
+// bare_lines PATH LINES BYTES [--no-stat]: appends LINES lines holding BYTES
+// bytes in all (line breaks included) to PATH, each with nothing but an
+// existence test, an open, one write and a close. The yardstick for the table
+// page's cost per line. With --no-stat the open answers the existence test
+// itself (O_APPEND | O_CREAT): three calls a line, the floor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bare_lines PATH LINES BYTES\n");
+  const bool no_stat = argc == 5 && std::string(argv[4]) == "--no-stat";
+  if (argc != 4 && !no_stat) {
+    std::fprintf(stderr, "usage: bare_lines PATH LINES BYTES [--no-stat]\n");
     return 2;
   }
   const char* path = argv[1];
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
     line[size - 2] = '\r';
     line[size - 1] = '\n';
     struct stat info;
-    int fd = stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
+    int fd = no_stat ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)
+             : stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
                  ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
                  : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Load runs: kadrun on 10,001 pictures, rubrik on 1,000,000 rows and on one
-# 200 MB line. Each run gets fresh data in a temporary folder; its pages are
-# checked (counts, first and last lines, the refresh loop) and its wall time
-# and peak resident memory are printed. Not a test: figures for the README.
+# Load runs: kadrun on 10,001 pictures, rubrik on 1,000,000 rows, on one
+# 200 MB line, and on a 200 MB line in each input shape (a one-field first
+# line, a one-field data line, two fields, many fields), where the peak memory
+# must stay within 1.5 x the longest line + 8 MiB. Each run gets fresh data in
+# a temporary folder; its pages are checked (counts, first and last lines, the
+# refresh loop) and its wall time and peak resident memory are printed. Not a
+# test: figures for the README. LOAD_MB (default 200) sets the long line's
+# size, LOAD_ONLY=shapes runs the shapes alone.
 #
 #   bash bench/load.sh [build-dir]      (default: build)
 set -eu
@@ -198,14 +202,68 @@ def rubrik_one_line(megabytes, fields):
         shutil.rmtree(folder)
 
 
+def rubrik_shape(label, first, rows):
+    """A table whose lines hold fields of the given lengths: `first` for the
+    first line, each of `rows` for a data line; fields are runs of one
+    letter, joined by ';'. Checks the page and prints the peak memory as a
+    multiple of the longest line and against 1.5 x it + 8 MiB."""
+    folder = tempfile.mkdtemp(prefix="load-rubrik-")
+    try:
+        data = os.path.join(folder, "ksztalt.txt")
+        longest = 0
+        with open(data, "wb") as f:
+            for fields in [first] + rows:
+                for c, size in enumerate(fields):
+                    if c:
+                        f.write(b";")
+                    f.write(bytes([ord("a") + c % 26]) * size)
+                f.write(CRLF)
+                longest = max(longest, sum(fields) + len(fields) - 1)
+        status, seconds, rss, stdout = measure([RUBRIK, data], folder, b"")
+        page = os.path.join(folder, "ksztalt.htm")
+        count, head, tail, partial = page_lines(page)
+        columns = len(first)
+        check(label + " status", status == 0, status)
+        check(label + " dots", stdout.endswith(GENERATING + b"." * (1 + len(rows))))
+        check(label + " line count",
+              count == 20 + (1 + len(rows)) * (columns + 2) and partial == b"", count)
+        check(label + " tail", tail[-5:] == TAIL, tail[-5:])
+        cells = sum(min(sum(fields), 10 ** 12) for fields in [first] + rows)
+        check(label + " page size", os.path.getsize(page) > cells, os.path.getsize(page))
+        line_mib = longest / 1048576.0
+        bound = 1.5 * line_mib + 8
+        check(label + " within 1.5 x the line + 8 MiB", rss <= bound,
+              "%.1f MiB > %.1f MiB" % (rss, bound))
+        figures(label, status, seconds, rss,
+                "%.2f x the longest line (%.1f MiB; bound %.1f MiB)" %
+                (rss / line_mib, line_mib, bound))
+    finally:
+        shutil.rmtree(folder)
+
+
+def rubrik_shapes(megabytes):
+    size = megabytes * 1000 * 1000
+    many = 1000
+    rubrik_shape("rubrik, one-field first line", [size], [[10]])
+    rubrik_shape("rubrik, one-field data line", [4], [[size]])
+    rubrik_shape("rubrik, two fields", [4, 4], [[size // 2, size // 2]])
+    rubrik_shape("rubrik, %d fields" % many, [4] * many, [[size // many] * many])
+
+
 print("load runs with %s" % build)
-if os.access(KADRUN, os.X_OK):
+LOAD_MB = int(os.environ.get("LOAD_MB", "200"))
+if os.environ.get("LOAD_ONLY") == "shapes":
+    rubrik_shapes(LOAD_MB)
+elif os.access(KADRUN, os.X_OK):
     kadrun_pictures(10001)
 else:
     print("kadrun not built in %s, skipped" % build)
-if os.access(RUBRIK, os.X_OK):
+if os.environ.get("LOAD_ONLY") == "shapes":
+    pass
+elif os.access(RUBRIK, os.X_OK):
     rubrik_rows(1000000, 5)
     rubrik_one_line(200, 4)
+    rubrik_shapes(LOAD_MB)
 else:
     print("rubrik not built in %s, skipped" % build)
 if failures:

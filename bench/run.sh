@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cost benchmarks: each program against a bare comparator that makes only the
-# system calls its output needs, run interleaved on the same data so that the
+# system calls its output needs (for rubrik also the three-call floor), run interleaved on the same data so that the
 # load of the machine falls on both alike. Prints the time per page (kadrun)
 # and per page line (rubrik), the ratio program / bare, whether the cost per
 # unit stays flat as the input grows, and the peak resident memory. Not a
@@ -10,7 +10,8 @@
 #
 # BENCH_REPS (default 20) and BENCH_LINE_REPS (default 3) set the repetitions,
 # BENCH_WIDE_ROWS (default "25 100") the row counts of the wide tables,
-# BENCH_TMP the folder the data goes in (default: the system's temp folder).
+# BENCH_TMP the folder the data goes in (default: the system's temp folder),
+# BENCH_ONLY "kadrun" or "rubrik" one program's section alone.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
@@ -231,7 +232,8 @@ def rubrik_bench(label, rows, columns, baseline_rss):
         bare = [BARE_LINES, os.path.join(folder, "bare.htm"), str(lines),
                 str(os.path.getsize(page))]
         commands = [("rubrik", rubrik, folder, os.devnull),
-                    ("bare", bare, folder, os.devnull)]
+                    ("bare", bare, folder, os.devnull),
+                    ("bare-3", bare + ["--no-stat"], folder, os.devnull)]
         seconds, rss = interleaved(commands, LINE_REPS,
                                    first={"rubrik": first[1:]})
     finally:
@@ -240,13 +242,20 @@ def rubrik_bench(label, rows, columns, baseline_rss):
     b = statistics.median(seconds["bare"])
     extra = max(rss["rubrik"] - baseline_rss, 0)
     # Against a short line the extra is only noise.
-    times = "%7.1f" % (extra * 1024 / longest) if longest >= 65536 else "%7s" % "-"
-    print("  %-18s %9d | %9.2f %9.2f | %9.2f %9.2f | %4.2f / %4.2f | %5.1f MiB %6d KiB %8d %s" %
+    times = "%7.2f" % (extra * 1024 / longest) if longest >= 65536 else "%7s" % "-"
+    ratio4 = paired_ratio(seconds["rubrik"], seconds["bare"])
+    ratio3 = paired_ratio(seconds["rubrik"], seconds["bare-3"])
+    print("  %-18s %9d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %4.2f / %4.2f | "
+          "%4.2f / %4.2f | %5.1f MiB %6d KiB %8d %s" %
           (label, lines, us(r, lines), us(min(seconds["rubrik"]), lines),
            us(b, lines), us(min(seconds["bare"]), lines),
-           paired_ratio(seconds["rubrik"], seconds["bare"]),
-           min(seconds["rubrik"]) / min(seconds["bare"]),
+           us(statistics.median(seconds["bare-3"]), lines),
+           us(min(seconds["bare-3"]), lines),
+           ratio4, min(seconds["rubrik"]) / min(seconds["bare"]),
+           ratio3, min(seconds["rubrik"]) / min(seconds["bare-3"]),
            rss["rubrik"] / 1024, extra, longest, times))
+    check("%s: at most 0.85 x the four-call lines" % label, ratio4 <= 0.85,
+          "%.2f" % ratio4)
     return us(r, lines), us(b, lines)
 
 
@@ -254,8 +263,10 @@ def rubrik_section():
     print()
     print("rubrik: table pages, %d runs each, interleaved" % LINE_REPS)
     print("  command: rubrik dane.txt  (';'-separated, first row the header)")
-    print("  bare:    bare_lines PAGE LINES BYTES  (stat, open, write, close per "
+    print("  4-call:  bare_lines PAGE LINES BYTES  (stat, open, write, close per "
           "line; same lines and bytes as the page)")
+    print("  3-call:  bare_lines PAGE LINES BYTES --no-stat  (open with O_APPEND|O_CREAT, "
+          "write, close: the floor)")
     folder = tempfile.mkdtemp(prefix="bench-rubrik-", dir=TMP)
     try:
         data = os.path.join(folder, "dane.txt")
@@ -267,11 +278,12 @@ def rubrik_section():
           (baseline_rss / 1024))
     print("  ratio: median of the ratios within each round, and (after /) "
           "the ratio of the fastest runs")
-    print("  %-18s %9s | %-19s | %-19s | %11s | %9s %10s %8s %7s" %
-          ("table", "lines", "rubrik us/line", "bare us/line", "ratio",
-           "peak RSS", "above one", "longest", "extra /"))
-    print("  %-18s %9s | %9s %9s | %9s %9s | %11s | %9s %10s %8s %7s" %
-          ("", "", "median", "min", "median", "min", "", "", "cell", "line", "longest"))
+    print("  %-18s %9s | %-15s | %-15s | %-15s | %11s | %11s | %9s %10s %8s %7s" %
+          ("table", "lines", "rubrik us/line", "4-call us/line", "3-call us/line",
+           "ratio 4-call", "ratio 3-call", "peak RSS", "above one", "longest", "extra /"))
+    print("  %-18s %9s | %7s %7s | %7s %7s | %7s %7s | %11s | %11s | %9s %10s %8s %7s" %
+          ("", "", "median", "min", "median", "min", "median", "min", "", "", "", "cell",
+           "line", "longest"))
     narrow = rubrik_bench("100,001 rows x 5", 100001, 5, baseline_rss)
     wide = []
     for rows in WIDE_ROWS:
@@ -301,9 +313,13 @@ def hot_paths_section():
 machine()
 print("build: %s" % build)
 started = time.monotonic()
-kadrun_section()
-rubrik_section()
-hot_paths_section()
+ONLY = os.environ.get("BENCH_ONLY", "")
+if ONLY in ("", "kadrun"):
+    kadrun_section()
+if ONLY in ("", "rubrik"):
+    rubrik_section()
+if not ONLY:
+    hot_paths_section()
 print()
 print("took %.0f s" % (time.monotonic() - started))
 if failures:

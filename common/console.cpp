@@ -106,6 +106,17 @@ std::string ReadLine() {
   return line;
 }
 
+namespace {
+
+// The pause's read: the line goes as it comes, so that no length of it costs
+// memory. A CR before the LF goes with it; the LF ends the line.
+void DiscardLine() {
+  int c = NextByte();
+  while (c >= 0 && c != '\n') c = NextByte();
+}
+
+}  // namespace
+
 std::string Ask(std::string_view prompt) {
   WriteText(prompt);
   Flush();
@@ -126,7 +137,9 @@ void WriteBanner(std::string_view product, std::string_view version,
 void WaitForEnter() {
   WriteBlankLine();
   WriteBlankLine();
-  Ask("Nacisnij klawisz ENTER...");
+  WriteText("Nacisnij klawisz ENTER...");
+  Flush();
+  DiscardLine();
 }
 
 void WriteOutPending() {

@@ -152,17 +152,13 @@ bool SameFile(const std::string& a, const std::string& b);
 std::vector<std::string> FindFiles(const std::string& folder,
                                    const std::string& ext);
 
-// Whether the folder holds an entry spelled exactly `name`, byte for byte as
-// the folder listing gives it.
+// Whether `folder` (empty: the current one) holds an entry spelled exactly
+// `name`, byte for byte as its listing gives it. Tells a file system that
+// ignores case, where every spelling of a name opens the same file.
 bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 
 // Clears the marks that keep a file from being deleted or written.
 std::error_code ResetAttributes(const std::string& path);
-
-// The existence test of FileExists and, when it passes, the reset of
-// ResetAttributes, from one look at the file: for a caller that does both
-// for every line it writes.
-bool ResetAttributesIfFileExists(const std::string& path);
 
 // Deletes a file (Windows macro names are avoided on purpose).
 std::error_code RemoveFile(const std::string& path);
@@ -173,11 +169,11 @@ std::error_code RemoveFile(const std::string& path);
 Result<File> CreateEmptyFile(const std::string& path);
 
 // Opens an existing file for writing at its end, keeping what it holds.
-// Never follows a link at the path.
+// Never follows a symbolic link at the path.
 Result<File> OpenForAppend(const std::string& path);
 
-// Opens for writing at the end, creating the file when it is missing, in one
-// system call. Never follows a link at the path.
+// Opens the file for writing at its end, creating it when it is missing, in
+// one call. Never follows a symbolic link at the path.
 Result<File> OpenForAppendOrCreate(const std::string& path);
 
 // Opens an existing file for reading only.
@@ -187,9 +183,13 @@ Result<File> OpenForReading(const std::string& path);
 // the rest (a write that takes nothing counts as a full disk).
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes);
 
-// Writes the pieces in order as one write: how many bytes got there.
+// Writes the pieces in order as one write, without joining them first: how
+// many bytes reached the file, with the error that stopped the rest.
 Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces);
+
+// Moves the place of the next read or write to `offset` bytes from the start.
+std::error_code SeekTo(const File& file, std::int64_t offset);
 
 // Reads up to `size` bytes: the count, 0 at the end.
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

@@ -7,10 +7,12 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -183,15 +185,30 @@ Result<std::string> CurrentDirectory() {
   }
 }
 
+// stat() never opens the file, so a FIFO without a writer cannot block it.
 bool FileExists(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (name == entry->d_name) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
 }
 
 std::vector<std::string> FindFiles(const std::string& folder,
@@ -227,14 +244,6 @@ std::error_code ResetAttributes(const std::string& path) {
   return {};
 }
 
-bool ResetAttributesIfFileExists(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
-    (void)chmod(path.c_str(), info.st_mode | S_IWUSR);  // the open tells
-  return true;
-}
-
 std::error_code RemoveFile(const std::string& path) {
   return unlink(path.c_str()) == 0 ? std::error_code() : LastError();
 }
@@ -266,8 +275,15 @@ Result<File> CreateEmptyFile(const std::string& path) {
   return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
+// The page opens never follow a link out of the folder, and never wait for
+// a reader on a FIFO that stands at the path (O_NONBLOCK does nothing to a
+// regular file).
 Result<File> OpenForAppend(const std::string& path) {
-  return Open(path, O_WRONLY | O_APPEND);
+  return Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+}
+
+Result<File> OpenForAppendOrCreate(const std::string& path) {
+  return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
 }
 
 Result<File> OpenForReading(const std::string& path) {
@@ -276,6 +292,45 @@ Result<File> OpenForReading(const std::string& path) {
 
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
   return WriteAll(Descriptor(file), bytes);
+}
+
+Result<std::int64_t> WriteGather(const File& file,
+                                 std::span<const std::string_view> pieces) {
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    // writev() only reads through iov_base.
+    parts.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::int64_t total = 0;
+  size_t first = 0;
+  while (first < parts.size()) {
+    const int count =
+        static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
+    ssize_t put = writev(Descriptor(file), parts.data() + first, count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return {total, LastError()};
+    }
+    if (put == 0) return {total, {ENOSPC, std::system_category()}};
+    total += put;
+    // A short write: go on from the first byte that did not get there.
+    auto left = static_cast<size_t>(put);
+    while (first < parts.size() && left >= parts[first].iov_len)
+      left -= parts[first++].iov_len;
+    if (left > 0) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+      parts[first].iov_len -= left;
+    }
+  }
+  return {total, {}};
+}
+
+std::error_code SeekTo(const File& file, std::int64_t offset) {
+  return lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) == -1
+             ? LastError()
+             : std::error_code();
 }
 
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

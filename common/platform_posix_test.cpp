@@ -1,14 +1,19 @@
 // The POSIX platform layer where it meets the file system and errno.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -74,22 +79,120 @@ TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
-// A page line goes to an existing file only: a folder or nothing at the path
-// means create, and a read-only page must become writable first.
-TEST_F(TempFolder, ResetAttributesIfFileExistsTellsFilesAndUnlocksThem) {
-  Touch("page.htm");
-  ASSERT_EQ(chmod((folder_ + "page.htm").c_str(), 0444), 0);
-  EXPECT_TRUE(platform::ResetAttributesIfFileExists(folder_ + "page.htm"));
-  struct stat info;
-  ASSERT_EQ(stat((folder_ + "page.htm").c_str(), &info), 0);
-  EXPECT_TRUE(info.st_mode & S_IWUSR);
+// Only a regular disk file counts as a file, after following links; nothing
+// is opened to tell, so a FIFO without a writer cannot block the test.
+TEST_F(TempFolder, FileExistsOnlyForRegularFiles) {
+  Touch("dane.txt");
+  ASSERT_EQ(mkdir((folder_ + "folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((folder_ + "dane.txt").c_str(), (folder_ + "link.txt").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "fifo.txt").c_str(), (folder_ + "fifo-link.txt").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "none").c_str(), (folder_ + "dangling.txt").c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder_ + "socket.txt";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    std::string path;
+    bool exists;
+  } cases[] = {
+      {folder_ + "dane.txt", true},       {folder_ + "link.txt", true},
+      {folder_ + "folder.txt", false},    {folder_ + "fifo.txt", false},
+      {folder_ + "fifo-link.txt", false}, {folder_ + "dangling.txt", false},
+      {socket_path, false},               {folder_ + "missing.txt", false},
+      {"/dev/null", false},               {"/dev/zero", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::FileExists(c.path), c.exists) << c.path;
+  close(sock);
+}
 
-  ASSERT_EQ(symlink((folder_ + "page.htm").c_str(), (folder_ + "link.htm").c_str()), 0);
-  EXPECT_TRUE(platform::ResetAttributesIfFileExists(folder_ + "link.htm"));
+TEST_F(TempFolder, FolderHasEntryNamedComparesBytes) {
+  Touch("DANE.HTM");
+  EXPECT_TRUE(platform::FolderHasEntryNamed(folder_, "DANE.HTM"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "DANE.htm"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "DANE.HT"));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_ + "missing/", "DANE.HTM"));
+  // The current folder when there is none in the path.
+  const std::string saved = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_);
+  const bool here = platform::FolderHasEntryNamed("", "DANE.HTM");
+  std::filesystem::current_path(saved);
+  EXPECT_TRUE(here);
+}
 
-  ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
-  EXPECT_FALSE(platform::ResetAttributesIfFileExists(folder_ + "folder.htm"));
-  EXPECT_FALSE(platform::ResetAttributesIfFileExists(folder_ + "missing.htm"));
+std::string Contents(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "(none)";
+  std::string text;
+  char buffer[256];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  (void)std::fclose(f);
+  return text;
+}
+
+TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
+  const std::string page = folder_ + "page.htm";
+  platform::Result<platform::File> file = platform::OpenForAppendOrCreate(page);
+  ASSERT_FALSE(file.error);
+  EXPECT_EQ(platform::WriteBytes(file.value, "a").value, 1);
+  EXPECT_FALSE(file.value.Close());
+  for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend}) {
+    file = open(page);
+    ASSERT_FALSE(file.error);
+    EXPECT_EQ(platform::WriteBytes(file.value, "b").value, 1);
+    EXPECT_FALSE(file.value.Close());
+  }
+  EXPECT_EQ(Contents(page), "abb");
+  EXPECT_EQ(platform::OpenForAppend(folder_ + "missing.htm").error.value(), ENOENT);
+  EXPECT_EQ(Contents(folder_ + "missing.htm"), "(none)");
+
+  // A link at the path, to a file or to nothing: neither open goes through.
+  Touch("outside.htm");
+  ASSERT_EQ(symlink((folder_ + "outside.htm").c_str(), (folder_ + "link.htm").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "nothing.htm").c_str(), (folder_ + "dangling.htm").c_str()), 0);
+  for (const char* name : {"link.htm", "dangling.htm"}) {
+    for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend})
+      EXPECT_EQ(open(folder_ + name).error.value(), ELOOP) << name;
+  }
+  EXPECT_EQ(Contents(folder_ + "outside.htm"), "");
+  EXPECT_EQ(Contents(folder_ + "nothing.htm"), "(none)");
+
+  // A FIFO with no reader refuses at once instead of waiting for one.
+  ASSERT_EQ(mkfifo((folder_ + "fifo.htm").c_str(), 0644), 0);
+  for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend})
+    EXPECT_EQ(open(folder_ + "fifo.htm").error.value(), ENXIO);
+}
+
+TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
+  // More pieces than one writev() takes, some of them empty.
+  std::vector<std::string> texts;
+  std::string expected;
+  for (int i = 0; i < 2500; ++i) {
+    texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ";");
+    expected += texts.back();
+  }
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  platform::Result<platform::File> file =
+      platform::OpenForAppendOrCreate(folder_ + "page.htm");
+  ASSERT_FALSE(file.error);
+  const platform::Result<std::int64_t> written =
+      platform::WriteGather(file.value, pieces);
+  EXPECT_FALSE(written.error);
+  EXPECT_EQ(written.value, static_cast<std::int64_t>(expected.size()));
+  EXPECT_FALSE(file.value.Close());
+  EXPECT_EQ(Contents(folder_ + "page.htm"), expected);
+
+  file = platform::OpenForAppend("/dev/full");
+  ASSERT_FALSE(file.error);
+  const std::string_view full[] = {"a", "b"};
+  EXPECT_EQ(platform::WriteGather(file.value, full).error.value(), ENOSPC);
 }
 
 // A link at a page's path is refused, never followed: the file it points to

@@ -645,17 +645,6 @@ std::error_code ResetAttributes(const std::string& path) {
              : LastError();
 }
 
-bool ResetAttributesIfFileExists(const std::string& path) {
-  const std::wstring system_path = SystemPath(path);
-  const DWORD attributes = GetFileAttributesW(system_path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return false;
-  (void)SetFileAttributesW(system_path.c_str(),
-                           FILE_ATTRIBUTE_ARCHIVE);  // the open after it tells
-  return true;
-}
-
 std::error_code RemoveFile(const std::string& path) {
   return DeleteFileW(SystemPath(path).c_str()) ? std::error_code()
                                                : LastError();
@@ -719,6 +708,14 @@ Result<std::int64_t> WriteGather(const File& file,
   joined.reserve(total);
   for (std::string_view piece : pieces) joined.append(piece);
   return WriteAll(AsHandle(file), joined);
+}
+
+std::error_code SeekTo(const File& file, std::int64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  return SetFilePointerEx(AsHandle(file), at, nullptr, FILE_BEGIN)
+             ? std::error_code()
+             : LastError();
 }
 
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,

@@ -20,6 +20,7 @@ bool HasByte(LineReader& reader) {
       static_cast<std::int64_t>(reader.buffer.size()));
   reader.next = 0;
   reader.filled = static_cast<std::size_t>(got.value);
+  reader.position += got.value;
   if (got.error) reader.read_error = got.error;
   if (got.error || got.value == 0) reader.file_ended = true;
   return reader.filled > 0;
@@ -42,9 +43,49 @@ void SkipRestOfLine(LineReader& reader) {
   }
 }
 
+// The number of bytes from the reader's place up to the next LF or end mark
+// (or the end of the file), found by reading ahead; the reader is then put
+// back where it was. False when the file could not be put back.
+bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
+  const std::int64_t resume = reader.position - static_cast<std::int64_t>(
+                                                    reader.filled - reader.next);
+  length = 0;
+  while (HasByte(reader)) {
+    const char* start = reader.buffer.data() + reader.next;
+    const char* end = reader.buffer.data() + reader.filled;
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != kEndMark) ++stop;
+    length += static_cast<std::uint64_t>(stop - start);
+    if (stop != end) break;
+    reader.next = reader.filled;
+  }
+  // A failed read is met again, and raised, when the line is read for real.
+  reader.read_error.clear();
+  reader.next = reader.filled = 0;
+  reader.file_ended = false;
+  reader.position = resume;
+  const std::error_code error = platform::SeekTo(reader.file, resume);
+  if (error) {
+    reader.read_error = error;
+    reader.file_ended = true;
+  }
+  return !error;
+}
+
+// A line that outgrows a block is measured first and then read into room of
+// its own size: growing step by step would copy the line, holding it twice
+// for a moment.
+void MakeRoomForLongLine(LineReader& reader, std::string& text) {
+  std::uint64_t rest = 0;
+  if (!MeasureRestOfLine(reader, rest)) return;
+  if (rest > text.max_size() - text.size()) return;
+  text.reserve(text.size() + static_cast<std::size_t>(rest));
+}
+
 // Appends the next line's text to `text`, so that a failed read still leaves
 // what came before it with the caller.
 void ReadLineInto(LineReader& reader, std::string& text) {
+  bool made_room = false;
   while (HasByte(reader)) {
     // Ordinary bytes are taken a block at a time.
     const char* start = reader.buffer.data() + reader.next;
@@ -53,7 +94,13 @@ void ReadLineInto(LineReader& reader, std::string& text) {
     while (stop != end && !IsSpecial(*stop)) ++stop;
     text.append(start, stop);
     reader.next += static_cast<std::size_t>(stop - start);
-    if (stop == end) continue;
+    if (stop == end) {
+      if (!made_room && text.size() >= reader.buffer.size()) {
+        MakeRoomForLongLine(reader, text);
+        made_room = true;
+      }
+      continue;
+    }
 
     char c = reader.buffer[reader.next++];
     if (c == '\n') return;

@@ -64,6 +64,11 @@ TEST_F(LineReaderTest, LinesAcrossReadBlocksComeWhole) {
       {block + "\rz\n", {block + "z"}},
       {block + "\n\x1A" "z\n", {block}},
       {block + "\x1A" + block + "\nz", {block, "z"}},
+      // Long lines are measured ahead and then read: lone CRs, an end mark
+      // inside, and the end of the file must all come out as for short ones.
+      {big + "\r\r" + big + "\x1A" "cut\r\nnext", {big + big, "next"}},
+      {big + "\x1A" + big + "\x1A" "z\n", {big}},
+      {block + "yy\r" + big, {block + "yy" + big}},
   };
   for (const auto& c : cases) {
     const std::string path = Write("input.txt", c.bytes);

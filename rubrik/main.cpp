@@ -24,10 +24,17 @@ struct TableRun {
   std::int32_t RowCount = 0;
   std::string CurrentLine;
   bool PageIncomplete = false;   // some page line did not get written
+  bool OldPageStays = false;     // neither deleted nor emptied: takes no line
 };
 
 void WritePageLine(TableRun& run, std::string_view line) {
+  if (run.OldPageStays) return;
   if (!AppendLine(run.OutputPath, line)) run.PageIncomplete = true;
+}
+
+void WriteCellLine(TableRun& run, const CellLine& line) {
+  if (run.OldPageStays) return;
+  if (!AppendCellLine(run.OutputPath, line)) run.PageIncomplete = true;
 }
 
 void WriteUsage() {
@@ -42,8 +49,19 @@ void WriteUsage() {
 // The page would take the input's place: clearing it would destroy the data
 // before a single row is read.
 bool PageIsTheInput(const TableRun& run) {
-  return run.OutputPath == run.InputPath ||
-         platform::SameFile(run.InputPath, run.OutputPath);
+  if (run.OutputPath == run.InputPath ||
+      platform::SameFile(run.InputPath, run.OutputPath))
+    return true;
+  // A file system that ignores case may still give each spelling of a name
+  // an identity of its own (exFAT or FAT through FUSE): the two paths are one
+  // file when the page's spelling opens a file that the folder does not list
+  // under that spelling.
+  const std::string folder = FolderPart(run.OutputPath);
+  return platform::LowerCase(run.OutputPath) ==
+             platform::LowerCase(run.InputPath) &&
+         platform::FileExists(run.OutputPath) &&
+         !platform::FolderHasEntryNamed(
+             folder, std::string_view(run.OutputPath).substr(folder.size()));
 }
 
 void WriteRefusal(const TableRun& run) {
@@ -60,7 +78,7 @@ void WriteRow(TableRun& run) {
   std::string_view rest = run.CurrentLine;  // what the cells before left
   for (std::int32_t cell = 0; cell < run.ColumnCount; ++cell) {
     std::string_view field = TrimView(TakeField(run.Separator, rest));
-    WritePageLine(run, run.RowCount == 1 ? HeaderCellLine(field)
+    WriteCellLine(run, run.RowCount == 1 ? HeaderCellLine(field)
                                          : DataCellLine(field));
   }
   WritePageLine(run, RowClosingLine());
@@ -102,6 +120,8 @@ int RunTable() {
   console::WriteBlankLine();
   console::WriteLine("Wykryty separator tekstu to znak " + console::QuotedValue(run.Separator));
   run.ColumnCount = CountColumns(run.Separator, run.FirstLine);
+  // The row loop reads the first line again: a long one is not held twice.
+  std::string().swap(run.FirstLine);
   console::WriteBlankLine();
   console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) + ".");
   console::WriteBlankLine();
@@ -114,7 +134,10 @@ int RunTable() {
   console::WriteText("Generuje tabele HTML, prosze czekac.");
   console::Flush();
 
-  if (!ClearPage(run.OutputPath)) run.PageIncomplete = true;
+  if (!ClearPage(run.OutputPath)) {
+    run.OldPageStays = true;
+    run.PageIncomplete = true;
+  }
   for (const std::string& line : HeadLines(TodayText())) WritePageLine(run, line);
 
   run.RowCount = 0;

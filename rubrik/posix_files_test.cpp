@@ -2,11 +2,14 @@
 // and file modes that only a POSIX system has.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "failure.h"
@@ -27,29 +30,66 @@ int OpenDescriptorCount() {
 
 using PosixFilesTest = TestFolder;
 
-TEST_F(PosixFilesTest, AReadOnlyPageGetsOwnerWritePermission) {
-  const std::string page = Write("dane.htm", "");
-  chmod(page.c_str(), 0444);
-  EXPECT_TRUE(AppendLine(page, "x"));
+// Runs `step` in a child process as a user who is not root, where permission
+// bits count; gives what it returned, or -1 when the child did not get there.
+int AsOtherUser(const std::function<bool()>& step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(step() ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) <= 1 ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
+  const std::string page = Write("dane.htm", "old\r\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(page.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chmod(page.c_str(), 0444), 0);
+  EXPECT_EQ(AsOtherUser([&] { return AppendLine(page, "new"); }), 1);
+  EXPECT_EQ(Read(page), "old\r\nnew\r\n");
   struct stat info;
   ASSERT_EQ(stat(page.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+  // Where the open goes through (root), the marks are left as they are.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(page.c_str(), 0444), 0);
+    EXPECT_TRUE(AppendLine(page, "root"));
+    ASSERT_EQ(stat(page.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+  }
 }
 
 TEST_F(PosixFilesTest, AFullDiskLosesTheLine) {
   EXPECT_FALSE(AppendLine("/dev/full", "<HTML>"));
+  EXPECT_FALSE(AppendCellLine("/dev/full", DataCellLine("x")));
 }
 
-TEST_F(PosixFilesTest, AnOldPageThatCannotBeDeletedIsEmptied) {
-  // A /proc/self/fd name can be written through but never unlinked.
+TEST_F(PosixFilesTest, ALinkThatCannotBeRemovedTakesNoLine) {
+  // A /proc/self/fd name is a link that can never be unlinked.
   const std::string old_page = Write("dane.htm", "old content\r\n");
   int fd = open(old_page.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   const std::string page = "/proc/self/fd/" + std::to_string(fd);
-  EXPECT_TRUE(ClearPage(page));
-  EXPECT_TRUE(AppendLine(page, "<HTML>"));
+  (void)ClearPage(page);
+  EXPECT_FALSE(AppendLine(page, "<HTML>"));
+  EXPECT_FALSE(AppendCellLine(page, HeaderCellLine("x")));
   close(fd);
-  EXPECT_EQ(Read(old_page), "<HTML>\r\n");
+  EXPECT_EQ(Read(old_page), "old content\r\n");
+}
+
+TEST_F(PosixFilesTest, AnAppendOnlyOldPageIsNeitherDeletedNorEmptied) {
+  const std::string page = Write("dane.htm", "old content\r\n");
+  const std::string attribute = "chattr +a '" + page + "' 2>/dev/null";
+  if (std::system(attribute.c_str()) != 0)
+    GTEST_SKIP() << "SKIPPED: chattr +a does not work in " << dir_;
+  EXPECT_FALSE(ClearPage(page));
+  EXPECT_EQ(std::system(("chattr -a '" + page + "'").c_str()), 0);
+  EXPECT_EQ(Read(page), "old content\r\n");
 }
 
 TEST_F(PosixFilesTest, FirstLineReaderLeavesNoDescriptorOpen) {

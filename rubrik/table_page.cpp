@@ -1,9 +1,11 @@
 #include "table_page.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
 #include "console.h"
+#include "failure.h"
 #include "files.h"
 #include "paths.h"
 #include "text.h"
@@ -14,31 +16,68 @@ std::string TablePagePath(std::string_view input_path) {
   return page + ".htm";
 }
 
+namespace {
+
+bool IsRefusal(std::error_code error) {
+  return platform::InOutErrorCode(error) == in_out_code::kAccessDenied;
+}
+
+bool IsNothingThere(std::error_code error) {
+  const int code = platform::InOutErrorCode(error);
+  return code == in_out_code::kFileNotFound ||
+         code == in_out_code::kPathNotFound;
+}
+
+// An open that was refused is tried once more after the attribute reset: a
+// read-only page must still take its line. The usual open costs one call.
+platform::Result<platform::File> OpenPage(
+    const std::string& path,
+    platform::Result<platform::File> (*open)(const std::string&)) {
+  platform::Result<platform::File> page = open(path);
+  if (!page.error || !IsRefusal(page.error)) return page;
+  (void)platform::ResetAttributes(path);
+  return open(path);
+}
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// One line from its pieces, the line break among them. The open answers the
+// existence test itself: one open, one write and one close for a line.
+bool AppendPieces(const std::string& path,
+                  std::span<const std::string_view> pieces) {
+  platform::Result<platform::File> page =
+      OpenPage(path, platform::OpenForAppendOrCreate);
+  if (page.error) return false;
+  const platform::Result<std::int64_t> written =
+      platform::WriteGather(page.value, pieces);
+  const bool closed = !page.value.Close();
+  return !written.error && closed;
+}
+
+}  // namespace
+
 bool ClearPage(const std::string& path) {
   ClearTarget(path);
-  if (!platform::ResetAttributesIfFileExists(path)) return true;
-  platform::Result<platform::File> page = platform::OpenForAppend(path);
-  if (page.error) return false;
+  // What still stands at the path could not be deleted (an immutable folder,
+  // a file in use). It is emptied instead; what cannot be emptied either
+  // keeps what it holds.
+  platform::Result<platform::File> page =
+      OpenPage(path, platform::OpenForAppend);
+  if (page.error) return IsNothingThere(page.error);
   const bool emptied = !platform::TruncateFile(page.value);
   const bool closed = !page.value.Close();
   return emptied && closed;
 }
 
 bool AppendLine(const std::string& path, std::string_view line) {
-  // One look tells whether the page is there and unlocks a read-only one:
-  // this runs for every line.
-  platform::Result<platform::File> page =
-      platform::ResetAttributesIfFileExists(path)
-          ? platform::OpenForAppend(path)
-          : platform::CreateEmptyFile(path);
-  if (page.error) return false;
-  std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes.append(line).append("\r\n");
-  const platform::Result<std::int64_t> written =
-      platform::WriteBytes(page.value, bytes);
-  const bool closed = !page.value.Close();
-  return !written.error && closed;
+  const std::array<std::string_view, 2> pieces = {line, kLineBreak};
+  return AppendPieces(path, pieces);
+}
+
+bool AppendCellLine(const std::string& path, const CellLine& line) {
+  const std::array<std::string_view, 4> pieces = {line.before, line.cell,
+                                                  line.after, kLineBreak};
+  return AppendPieces(path, pieces);
 }
 
 std::string PageDateText(const platform::Date& date,
@@ -80,21 +119,26 @@ std::vector<std::string> HeadLines(std::string_view date_text) {
   };
 }
 
-std::string RowOpeningLine() { return Spaces(8) + "<TR HEIGHT=\"20\">"; }
-
-std::string HeaderCellLine(std::string_view cell) {
-  std::string line = Spaces(10) + "<TD ALIGN=\"center\" BGCOLOR=\"#CCCCCC\"><B>&nbsp;";
-  line.append(cell).append("&nbsp;</B></TD>");
+std::string_view RowOpeningLine() {
+  static const std::string line = Spaces(8) + "<TR HEIGHT=\"20\">";
   return line;
 }
 
-std::string DataCellLine(std::string_view cell) {
-  std::string line = Spaces(10) + "<TD>&nbsp;";
-  line.append(cell).append("&nbsp;</TD>");
-  return line;
+CellLine HeaderCellLine(std::string_view cell) {
+  static const std::string before =
+      Spaces(10) + "<TD ALIGN=\"center\" BGCOLOR=\"#CCCCCC\"><B>&nbsp;";
+  return {before, cell, "&nbsp;</B></TD>"};
 }
 
-std::string RowClosingLine() { return Spaces(8) + "</TR>"; }
+CellLine DataCellLine(std::string_view cell) {
+  static const std::string before = Spaces(10) + "<TD>&nbsp;";
+  return {before, cell, "&nbsp;</TD>"};
+}
+
+std::string_view RowClosingLine() {
+  static const std::string line = Spaces(8) + "</TR>";
+  return line;
+}
 
 std::vector<std::string> TailLines() {
   return {

@@ -13,15 +13,29 @@
 std::string TablePagePath(std::string_view input_path);
 
 // Clears the page path for a new page. An old page that could not be deleted
-// is emptied instead, so new lines never follow old content; false when such
-// a page could not be emptied either.
+// is emptied instead, so new lines never follow old content; false when
+// something still stands at the path that could not be emptied (then it must
+// take no line).
 bool ClearPage(const std::string& path);
 
 // Adds `line` and CR LF to the end of the file, creating it when it is
-// missing; the file is opened and closed within the call. False when the line
-// did not get written whole (a missing folder, a folder at the path, a full
-// disk...).
+// missing; the file is opened and closed within the call. Never follows a
+// symbolic link at the path. False when the line did not get written whole (a
+// missing folder, a folder at the path, a full disk, a failed close...).
 bool AppendLine(const std::string& path, std::string_view line);
+
+// A cell line as it reaches the page: the fixed text before the cell, the
+// cell itself (a view into the input line, never copied) and the fixed text
+// after it.
+struct CellLine {
+  std::string_view before;
+  std::string_view cell;
+  std::string_view after;
+};
+
+// AppendLine of a cell line: its pieces reach the file in one write, without
+// being joined into a copy first.
+bool AppendCellLine(const std::string& path, const CellLine& line);
 
 // "d mmmm yyyy": the day without a leading zero, the month's full name, the
 // year in four digits.
@@ -34,10 +48,10 @@ std::string TodayText();
 // Lines 1 to 15 of the page, from <HTML> to the opening of the table.
 std::vector<std::string> HeadLines(std::string_view date_text);
 
-std::string RowOpeningLine();
-std::string HeaderCellLine(std::string_view cell);  // a cell of the first row
-std::string DataCellLine(std::string_view cell);    // a cell of a later row
-std::string RowClosingLine();
+std::string_view RowOpeningLine();
+CellLine HeaderCellLine(std::string_view cell);  // a cell of the first row
+CellLine DataCellLine(std::string_view cell);    // a cell of a later row
+std::string_view RowClosingLine();
 
 // Lines 16 to 20, from the closing of the table to </HTML>.
 std::vector<std::string> TailLines();

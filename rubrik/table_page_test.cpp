@@ -12,6 +12,12 @@ namespace {
 
 std::string Indent(int count) { return std::string(count, ' '); }
 
+std::string Joined(const CellLine& line) {
+  std::string text(line.before);
+  text.append(line.cell).append(line.after);
+  return text;
+}
+
 TEST(TablePageTest, HeadLinesByteForByte) {
   const std::string credit = kAuthorCredit;
   const std::vector<std::string> expected = {
@@ -51,10 +57,12 @@ TEST(TablePageTest, RowAndCellLines) {
   // Cell texts go in unescaped: markup, ampersands and bytes above 127 stay.
   const std::string cells[] = {"", "Imie", "<B>x</B> & y", "\"q\"", "\xB3\xF3" "d\xBF"};
   for (const std::string& cell : cells) {
-    EXPECT_EQ(HeaderCellLine(cell),
+    EXPECT_EQ(Joined(HeaderCellLine(cell)),
               Indent(10) + R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;)" +
                   cell + "&nbsp;</B></TD>");
-    EXPECT_EQ(DataCellLine(cell), Indent(10) + "<TD>&nbsp;" + cell + "&nbsp;</TD>");
+    EXPECT_EQ(Joined(DataCellLine(cell)), Indent(10) + "<TD>&nbsp;" + cell + "&nbsp;</TD>");
+    // The cell is the caller's own bytes, not a copy of them.
+    EXPECT_EQ(DataCellLine(cell).cell.data(), cell.data());
   }
 }
 
@@ -107,7 +115,12 @@ TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
   EXPECT_EQ(Read(page), "<HTML>\r\n");
   EXPECT_TRUE(AppendLine(page, ""));
   EXPECT_TRUE(AppendLine(page, "a\xFF"));
-  EXPECT_EQ(Read(page), "<HTML>\r\n\r\na\xFF\r\n");
+  EXPECT_TRUE(AppendCellLine(page, DataCellLine("")));
+  EXPECT_TRUE(AppendCellLine(page, HeaderCellLine("<B>x</B>")));
+  EXPECT_EQ(Read(page), "<HTML>\r\n\r\na\xFF\r\n" + Indent(10) +
+                            "<TD>&nbsp;&nbsp;</TD>\r\n" + Indent(10) +
+                            R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;<B>x</B>&nbsp;</B></TD>)"
+                            "\r\n");
 }
 
 TEST_F(AppendLineTest, AReadOnlyPageStillTakesTheLine) {

@@ -223,22 +223,33 @@ def rubrik_success(start, input_path, separator, columns, page_path, rows):
             rubrik_progress(rows))
 
 
+def rubrik_page_failure_end(page_path, rows):
+    """From the progress text on, when page lines could not be written."""
+    return rubrik_progress(rows) + CRLF + lines(
+        b"BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " + quoted(page_path),
+        "       Strona nie powstala albo jest niepelna.",
+    ) + pause()
+
+
 def rubrik_page_failure(start, input_path, separator, columns, page_path, rows):
     """The end when page lines could not be written."""
-    return rubrik_success(start, input_path, separator, columns, page_path, rows) + \
-        CRLF + lines(
-            b"BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " + quoted(page_path),
-            "       Strona nie powstala albo jest niepelna.",
-        ) + pause()
+    return (rubrik_report(start, input_path, separator, columns, page_path) +
+            rubrik_page_failure_end(page_path, rows))
 
 
-def rubrik_refusal(start, input_path, separator, columns, page_path):
-    """The end when the page would be the input file itself."""
-    return rubrik_report(start, input_path, separator, columns, page_path) + lines(
+def rubrik_refusal_end(input_path):
+    """What follows the line naming the page when it would be the input."""
+    return lines(
         "",
         b"BLAD -?Tabela HTML zajelaby miejsce pliku z danymi " + quoted(input_path),
         '       Plik z danymi musi miec inne rozszerzenie niz ".htm", np. ".txt".',
     ) + pause()
+
+
+def rubrik_refusal(start, input_path, separator, columns, page_path):
+    """The end when the page would be the input file itself."""
+    return (rubrik_report(start, input_path, separator, columns, page_path) +
+            rubrik_refusal_end(input_path))
 
 
 # ---- The failure report (standard error) ----------------------------------------

@@ -52,7 +52,8 @@ wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 
 # The fault script's means (descriptors, rlimits, preloading) are those of a
 # native POSIX run: the native lane runs it.
-run_ctest "$root/build-win" e2e_fault_test e2e_terminal_test e2e_page_link_test || exit 1
+run_ctest "$root/build-win" e2e_fault_test e2e_terminal_test e2e_page_link_test \
+  e2e_rubrik_edges_test e2e_case_insensitive_fs_test || exit 1
 
 # The package for Windows users.
 cmake --build build-win --target package >/dev/null || exit 1
@@ -134,9 +135,9 @@ for guide, line, program, kind, argument in commands:
             f.write(b"imie;miasto\r\nAla;Krak\xf3w\r\n")
         answers, made = b"", [os.path.basename(target).rsplit(".", 1)[0] + ".htm"]
     # The command line exactly as typed at the console; the launcher hands
-    # it to CreateProcess as it stands.
-    raw = line.encode("cp1250")
-    exe = program.encode("cp1250")
+    # it to CreateProcessW as it stands (the launcher takes UTF-8).
+    raw = line.encode("utf-8")
+    exe = program.encode("utf-8")
     result = subprocess.run(["wine", launch, exe.hex(), raw.hex()], input=answers,
                             capture_output=True, timeout=120)
     missing = [p for p in made if not os.path.isfile(os.path.join(data_folder, p))]

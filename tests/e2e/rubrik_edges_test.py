@@ -1,0 +1,216 @@
+"""rubrik at the edges of the world around it: inputs that are no disk file,
+old pages that resist, a link at the page path, a page close that fails, and
+an endless line at the pause. Native POSIX runs; every means here works for
+root too (chattr +a, a non-root user through setpriv, an interposer)."""
+
+import os
+import resource
+import shutil
+import socket
+import subprocess
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import C_LOCALE  # noqa: E402
+from expected import (  # noqa: E402
+    GENERATING, rubrik_page_failure_end, rubrik_progress, rubrik_usage_end)
+
+RUBRIK = harness.RUBRIK
+FAULT_LIB = os.environ.get("FAULT_LIB", "")
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+native_posix = unittest.skipUnless(
+    RUBRIK and harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
+    "needs rubrik in a native POSIX run")
+
+USAGE_END = rubrik_usage_end()
+page_failure_end = rubrik_page_failure_end
+
+
+def skip_loudly(test, reason):
+    sys.stderr.write("\nSKIPPED (%s): %s\n" % (test.id(), reason))
+    test.skipTest(reason)
+
+
+class EdgeTest(harness.TempDirTest):
+
+    def rubrik(self, *args, prefix=(), **options):
+        env = dict(C_LOCALE)
+        env.update(options.pop("extra_env", {}))
+        options.setdefault("timeout", 20)  # a hang is a failure, not a stall
+        if prefix:
+            return harness.run(prefix[0], list(prefix[1:]) + [RUBRIK] + list(args),
+                               extra_env=env, **options)
+        return harness.run(RUBRIK, list(args), extra_env=env, **options)
+
+    def listing(self):
+        return sorted(os.listdir(self.dir))
+
+
+@native_posix
+class NotADiskFileTest(EdgeTest):
+    """Whatever is not a regular file, after following links, is no file: the
+    usage end, and nothing is opened (a FIFO without a writer would hang)."""
+
+    def test_devices_fifos_sockets_and_pipes_give_the_usage_end(self):
+        os.mkfifo(self.path("fifo.txt"))
+        os.symlink(self.path("fifo.txt"), self.path("fifo-link.txt"))
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(server.close)
+        server.bind(self.path("socket.txt"))
+        cases = [
+            ("a FIFO with no writer", self.path("fifo.txt"), {}),
+            ("a link to that FIFO", self.path("fifo-link.txt"), {}),
+            ("an endless character device", "/dev/zero", {}),
+            ("a socket", self.path("socket.txt"), {}),
+            ("standard input from a pipe", "/dev/stdin",
+             {"stdin": b"imie;miasto\r\nAla;Krakow\r\n"}),
+        ]
+        before = self.listing()
+        for name, argument, options in cases:
+            with self.subTest(input=name):
+                result = self.rubrik(argument, cwd=self.dir, **options)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.stderr, b"")
+                self.assertTrue(result.stdout.endswith(USAGE_END), result.stdout[-300:])
+                self.assertNotIn(GENERATING, result.stdout)
+                self.assertEqual(self.listing(), before)
+
+
+@native_posix
+class CaseSensitiveFsTest(EdgeTest):
+    """Where letter case tells names apart, DANE.HTM and DANE.htm are two
+    files, and the page of the one may replace the other."""
+
+    def test_an_input_in_capitals_gets_its_page_beside_it(self):
+        data = b"a;b\r\n"
+        for others in ([], ["DANE.htm"]):
+            with self.subTest(old_page=others):
+                self.write("DANE.HTM", data)
+                for name in others:
+                    self.write(name, b"old page\r\n")
+                result = self.rubrik("DANE.HTM", cwd=self.dir)
+                self.assertEqual(result.status, 0)
+                self.assertTrue(result.stdout.endswith(rubrik_progress(1)))
+                self.assertEqual(self.listing(), ["DANE.HTM", "DANE.htm"])
+                self.assertEqual(self.read("DANE.HTM"), data)
+                self.assertIn(b"<B>&nbsp;b&nbsp;</B>", self.read("DANE.htm"))
+                os.remove(self.path("DANE.htm"))
+
+
+@native_posix
+class OldPageTest(EdgeTest):
+
+    DATA = b"imie;miasto\r\nAla;Krakow\r\n"
+
+    def test_append_only_old_page_keeps_its_content_and_takes_no_line(self):
+        self.write("dane.txt", self.DATA)
+        old = b"<HTML>old page\r\n" * 20
+        page = self.write("dane.htm", old)
+        made = subprocess.run(["chattr", "+a", page], capture_output=True)
+        if made.returncode:
+            skip_loudly(self, "chattr +a does not work in %s: %s" % (
+                self.dir, made.stderr.decode(errors="replace").strip()))
+        self.addCleanup(subprocess.run, ["chattr", "-a", page], capture_output=True)
+        result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n")
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr, b"")
+        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+                        result.stdout[-400:])
+        self.assertEqual(self.read("dane.htm"), old)
+        self.assertEqual(self.read("dane.txt"), self.DATA)
+
+    def test_link_at_the_page_path_that_stays_never_takes_a_line(self):
+        # A user who may not change the folder cannot remove the link; the
+        # file it points to, elsewhere, is that user's to write.
+        if shutil.which("setpriv") is None or os.geteuid() != 0:
+            skip_loudly(self, "needs root and setpriv to run as another user")
+        folder = self.path("tabela")
+        os.mkdir(folder)
+        os.chmod(self.dir, 0o755)
+        os.chmod(folder, 0o755)
+        with open(os.path.join(folder, "dane.txt"), "wb") as f:
+            f.write(self.DATA)
+        outside = self.path("elsewhere.htm")
+        with open(outside, "wb") as f:
+            f.write(b"not the page\r\n")
+        os.chown(outside, 65534, 65534)
+        os.symlink(outside, os.path.join(folder, "dane.htm"))
+        result = self.rubrik("dane.txt", prefix=NOBODY, cwd=folder, stdin=b"\r\n")
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr, b"")
+        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+                        result.stdout[-400:])
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"not the page\r\n")
+        self.assertEqual(os.readlink(os.path.join(folder, "dane.htm")), outside)
+
+    def test_link_at_the_page_path_that_can_go_is_replaced_by_the_page(self):
+        self.write("dane.txt", self.DATA)
+        outside = self.write("elsewhere.htm", b"not the page\r\n")
+        os.symlink(outside, self.path("dane.htm"))
+        result = self.rubrik("dane.txt", cwd=self.dir)
+        self.assertEqual(result.status, 0)
+        self.assertTrue(result.stdout.endswith(rubrik_progress(2)))
+        self.assertFalse(os.path.islink(self.path("dane.htm")))
+        self.assertTrue(self.read("dane.htm").endswith(b"</HTML>\r\n"))
+        self.assertEqual(self.read("elsewhere.htm"), b"not the page\r\n")
+
+    @unittest.skipUnless(FAULT_LIB and os.path.exists(FAULT_LIB),
+                         "the fault interposer is not built")
+    def test_failed_close_of_a_page_line_counts_as_a_lost_line(self):
+        self.write("dane.txt", self.DATA)
+        result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n", extra_env={
+            "LD_PRELOAD": FAULT_LIB, "FAULT_PATH": "dane.htm", "FAULT_CLOSE": "1",
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                            ":verify_asan_link_order=0"})
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr, b"")
+        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+                        result.stdout[-400:])
+        self.assertEqual(self.read("dane.txt"), self.DATA)
+
+
+@native_posix
+class PauseTest(EdgeTest):
+
+    def test_an_endless_line_at_the_pause_is_read_in_bounded_memory(self):
+        # 96 MB without a line break, then the end of input. The child's peak
+        # also holds what this script had when it forked, hence the margin.
+        size = 96 * 1000 * 1000
+        proc = subprocess.Popen([RUBRIK], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(os.environ, **C_LOCALE))
+        outputs = {}
+
+        def drain(name, stream):
+            outputs[name] = stream.read()
+        readers = [threading.Thread(target=drain, args=(n, s))
+                   for n, s in (("out", proc.stdout), ("err", proc.stderr))]
+        for reader in readers:
+            reader.start()
+        block = b"x" * (1 << 20)
+        try:
+            for _ in range(size // len(block)):
+                proc.stdin.write(block)
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        for reader in readers:
+            reader.join()
+        proc.stdout.close()
+        proc.stderr.close()
+        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(outputs["err"], b"")
+        self.assertTrue(outputs["out"].endswith(USAGE_END))
+        peak_mib = usage.ru_maxrss / 1024.0
+        self.assertLess(peak_mib, 48, "peak %.1f MiB after a %d byte line" % (peak_mib, size))
+
+
+if __name__ == "__main__":
+    harness.main()
