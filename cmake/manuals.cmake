@@ -35,3 +35,7 @@ foreach(language en pl)
   endforeach()
 endforeach()
 add_custom_target(manuals ALL DEPENDS ${manual_outputs})
+# A build of just the programs can be installed as well: their pages come
+# with them.
+add_dependencies(kadrun manuals)
+add_dependencies(rubrik manuals)

@@ -2,8 +2,8 @@
 # The package lane: what a user and a packager do on Linux.
 # 1. The README's first command, in a build that cannot find GoogleTest:
 #    it must build the two programs (and nothing else) and run the demo.
-# 2. `cmake --install` puts the programs in bin and the manual pages in
-#    share/man/man1 and share/man/pl/man1.
+# 2. `cmake --install`, of that build too, puts the programs in bin and the
+#    manual pages in share/man/man1 and share/man/pl/man1.
 # 3. The manual pages render without a single warning, in English and Polish.
 # 4. `--target package` makes a .deb and a .tar.gz holding exactly those
 #    files; the .deb's control data is complete; both unpack into working
@@ -53,6 +53,11 @@ for page in zdjecia/ani0000.htm dane.htm; do
   [ -s "$readme/demo/$page" ] || fail "the demo wrote no $page"
 done
 echo "demo pages: $readme/demo/zdjecia/ani0000.htm, $readme/demo/dane.htm"
+cmake --install "$readme" --prefix "$work/readme-prefix" >/dev/null ||
+  fail "cmake --install of a build of the two programs fails"
+installed=$(cd "$work/readme-prefix" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+[ "$installed" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] ||
+  fail "cmake --install of a build of the two programs put in place: $installed"
 
 echo "--- the manual pages render without warnings"
 for page in "${pages[@]}"; do
