@@ -53,15 +53,17 @@ bool PageIsTheInput(const TableRun& run) {
       platform::SameFile(run.InputPath, run.OutputPath))
     return true;
   // A file system that ignores case may still give each spelling of a name
-  // an identity of its own (exFAT or FAT through FUSE): the two paths are one
-  // file when the page's spelling opens a file that the folder does not list
-  // under that spelling.
+  // an identity of its own (exFAT or FAT through FUSE). Two spellings that
+  // both open a file are one file when the folder does not list them both:
+  // a folder that tells case apart lists every file by its own spelling.
+  if (platform::LowerCase(run.OutputPath) != platform::LowerCase(run.InputPath) ||
+      !platform::FileExists(run.OutputPath))
+    return false;
   const std::string folder = FolderPart(run.OutputPath);
-  return platform::LowerCase(run.OutputPath) ==
-             platform::LowerCase(run.InputPath) &&
-         platform::FileExists(run.OutputPath) &&
-         !platform::FolderHasEntryNamed(
-             folder, std::string_view(run.OutputPath).substr(folder.size()));
+  auto listed = [&folder](std::string_view path) {
+    return platform::FolderHasEntryNamed(folder, path.substr(folder.size()));
+  };
+  return !listed(run.OutputPath) || !listed(run.InputPath);
 }
 
 void WriteRefusal(const TableRun& run) {

@@ -146,7 +146,9 @@ class CaseInsensitiveFsTest(unittest.TestCase):
         data = b"imie#miasto\r\nAla#Krakow\r\n"
         cases = [("DANE.HTM", "DANE.HTM"), ("Dane.Htm", "Dane.Htm"),
                  ("dane.HTM", "DANE.HTM"),  # typed otherwise than stored
-                 ("dane.htM", "dane.htm")]
+                 ("dane.htM", "dane.htm"),
+                 # the page's own spelling stored, the input typed otherwise
+                 ("DANE.htm", "DANE.HTM"), ("dane.htm", "dane.HTM")]
         for stored, argument in cases:
             with self.subTest(stored=stored, argument=argument):
                 self.new_folder()
