@@ -7,10 +7,12 @@ void ClearTarget(const std::string& path) {
   // Deleting first spares the attribute reset wherever the file goes at
   // once or is not there at all; the end is the same as resetting first.
   const std::error_code error = platform::RemoveFile(path);
-  if (!error) return;
-  const int code = platform::InOutErrorCode(error);
-  if (code == in_out_code::kFileNotFound || code == in_out_code::kPathNotFound)
-    return;  // nothing there to remove
+  // Only a refusal can be mended by the reset (a read-only file on Windows).
+  // Anything else (nothing there, a link left standing) is left as it is:
+  // the attributes set through a link would be those of its target.
+  if (!error ||
+      platform::InOutErrorCode(error) != in_out_code::kAccessDenied)
+    return;
   // Both steps are tried whatever the other gave; neither is reported.
   (void)platform::ResetAttributes(path);
   (void)platform::RemoveFile(path);

@@ -385,8 +385,8 @@ struct FileIdentity {
   DWORD index_low = 0;
 };
 
-bool IdentityOf(const std::string& path, FileIdentity* id) {
-  HANDLE handle = OpenToLookAt(SystemPath(path));
+bool IdentityAt(const std::wstring& system_path, FileIdentity* id) {
+  HANDLE handle = OpenToLookAt(system_path);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileInformationByHandle(handle, &info) != 0;
@@ -396,6 +396,11 @@ bool IdentityOf(const std::string& path, FileIdentity* id) {
   id->index_high = info.nFileIndexHigh;
   id->index_low = info.nFileIndexLow;
   return true;
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index_high == b.index_high &&
+         a.index_low == b.index_low;
 }
 
 std::wstring FoldedWide(std::wstring text) {
@@ -586,10 +591,8 @@ bool FileExists(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
   if (!FileExists(a) || !FileExists(b)) return false;
   FileIdentity first, second;
-  return IdentityOf(a, &first) && IdentityOf(b, &second) &&
-         first.volume == second.volume &&
-         first.index_high == second.index_high &&
-         first.index_low == second.index_low;
+  return IdentityAt(SystemPath(a), &first) &&
+         IdentityAt(SystemPath(b), &second) && SameIdentity(first, second);
 }
 
 namespace {
@@ -639,6 +642,77 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
   return found;
 }
 
+namespace {
+
+// What a link at a page's path gives: the system's own word for a name that
+// does not lead to a file of its own. Not a refusal of access, which would
+// have the attributes reset, and those of a link's target with them.
+std::error_code LinkAtPath() { return Win32Error(ERROR_CANT_RESOLVE_FILENAME); }
+
+std::wstring FinalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetFinalPathNameByHandleW(
+        handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (got == 0) return {};
+    if (got < path.size()) {
+      path.resize(got);
+      return path;
+    }
+    path.resize(got);
+  }
+}
+
+// The folder part of a full path; a drive's root keeps its "\".
+std::wstring FolderOfFullPath(const std::wstring& full) {
+  const size_t cut = full.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return {};
+  std::wstring folder = full.substr(0, cut);
+  if (!folder.empty() && folder.back() == L':') folder += L'\\';
+  return folder;
+}
+
+bool NamesMatch(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsReparsePoint(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Whether a handle opened at `path` is open on a file of another name or
+// folder: what a link led to. Windows opens a link as itself where asked
+// (FILE_FLAG_OPEN_REPARSE_POINT); Wine follows the host's links all the
+// same. Only a clear difference counts: what cannot be looked at is taken
+// as it stands.
+bool LeadsElsewhere(HANDLE handle, const std::string& path) {
+  const std::wstring final_path = FinalPathOf(handle);
+  const size_t cut = final_path.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return false;
+  // The entry's long name, which a short name given in the path stands for.
+  std::wstring entry_name;
+  SearchFolder(path, [&](std::wstring_view name, DWORD) {
+    entry_name = name;
+    return false;
+  });
+  if (!entry_name.empty() &&
+      !NamesMatch(entry_name, std::wstring_view(final_path).substr(cut + 1)))
+    return true;
+  FileIdentity opened_in, asked_in;
+  return IdentityAt(FolderOfFullPath(final_path), &opened_in) &&
+         IdentityAt(FolderOfFullPath(FullPath(SystemPath(path))), &asked_in) &&
+         !SameIdentity(opened_in, asked_in);
+}
+
+bool IsOpenThroughLink(HANDLE handle, const std::string& path) {
+  return IsReparsePoint(handle) || LeadsElsewhere(handle, path);
+}
+
+}  // namespace
+
 std::error_code ResetAttributes(const std::string& path) {
   return SetFileAttributesW(SystemPath(path).c_str(), FILE_ATTRIBUTE_ARCHIVE)
              ? std::error_code()
@@ -646,6 +720,19 @@ std::error_code ResetAttributes(const std::string& path) {
 }
 
 std::error_code RemoveFile(const std::string& path) {
+  // Wine deletes what a host's link leads to rather than the link: such a
+  // link is left standing, and the create after it refuses it. A Windows
+  // link is deleted as itself.
+  HANDLE handle = CreateFileW(
+      SystemPath(path).c_str(), 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const bool followed = !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
+    CloseHandle(handle);
+    if (followed) return LinkAtPath();
+  }
   return DeleteFileW(SystemPath(path).c_str()) ? std::error_code()
                                                : LastError();
 }
@@ -656,18 +743,26 @@ std::error_code File::Close() {
   return CloseHandle(handle) ? std::error_code() : LastError();
 }
 
-// Opened without following a link at the path, and refused when the path is
-// one, so that nothing outside the folder is emptied; only a file that was
-// there already is emptied, after that check.
+
+// Made new where nothing stands at the path: CREATE_NEW also refuses every
+// link, even one that leads nowhere. A file that was there already is
+// emptied only once it is known to be the folder's own, so that nothing
+// outside the folder is created or emptied.
 Result<File> CreateEmptyFile(const std::string& path) {
+  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
+                              CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!created.error || created.error.value() != ERROR_FILE_EXISTS)
+    return created;
   Result<File> opened = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
-                             OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (opened.error || GetLastError() != ERROR_ALREADY_EXISTS) return opened;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(AsHandle(opened.value), &info))
-    return {File(), LastError()};
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return {File(), Win32Error(ERROR_ACCESS_DENIED)};
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) {
+    // Something stands there that is not there when opened: a link that
+    // leads nowhere, as Wine shows one.
+    const bool dangling = opened.error.value() == ERROR_FILE_NOT_FOUND;
+    return {File(), dangling ? LinkAtPath() : opened.error};
+  }
+  if (IsOpenThroughLink(AsHandle(opened.value), path))
+    return {File(), LinkAtPath()};
   if (std::error_code emptied = TruncateFile(opened.value))
     return {File(), emptied};
   return opened;
@@ -678,6 +773,8 @@ Result<File> OpenForAppend(const std::string& path) {
   Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ,
                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (opened.error) return opened;
+  if (IsOpenThroughLink(AsHandle(opened.value), path))
+    return {File(), LinkAtPath()};
   LARGE_INTEGER zero{};
   if (!SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END))
     return {File(), LastError()};

@@ -63,7 +63,14 @@ bool ClearPage(const std::string& path) {
   // keeps what it holds.
   platform::Result<platform::File> page =
       OpenPage(path, platform::OpenForAppend);
-  if (page.error) return IsNothingThere(page.error);
+  if (page.error) {
+    if (!IsNothingThere(page.error)) return false;
+    // The page is made here, by the create that refuses any link at the
+    // path: the lines' opens, which create too, need not look again.
+    page = platform::CreateEmptyFile(path);
+    if (page.error) return false;
+    return !page.value.Close();
+  }
   const bool emptied = !platform::TruncateFile(page.value);
   const bool closed = !page.value.Close();
   return emptied && closed;

@@ -12,10 +12,10 @@
 // The input path without its extension, followed by ".htm".
 std::string TablePagePath(std::string_view input_path);
 
-// Clears the page path for a new page. An old page that could not be deleted
-// is emptied instead, so new lines never follow old content; false when
-// something still stands at the path that could not be emptied (then it must
-// take no line).
+// Leaves an empty page at the path for the new lines. An old page that could
+// not be deleted is emptied instead, so new lines never follow old content;
+// false when something still stands at the path that could not be emptied, or
+// no page could be made there (then it must take no line).
 bool ClearPage(const std::string& path);
 
 // Adds `line` and CR LF to the end of the file, creating it when it is

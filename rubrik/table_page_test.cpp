@@ -147,12 +147,21 @@ TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
 
 using ClearPageTest = TestFolder;
 
-TEST_F(ClearPageTest, AnOldPageIsGone) {
+// What the lines then append to is a new, empty page of the folder's own.
+TEST_F(ClearPageTest, AnOldPageMakesWayForAnEmptyOne) {
   const std::string page = Write("dane.htm", "old page\r\n");
   std::filesystem::permissions(page, std::filesystem::perms::owner_read);
   EXPECT_TRUE(ClearPage(page));
-  EXPECT_FALSE(std::filesystem::exists(page));
-  EXPECT_TRUE(ClearPage(page));  // nothing there to clear
+  EXPECT_EQ(std::filesystem::file_size(page), 0u);
+  EXPECT_NE(std::filesystem::status(page).permissions() &
+                std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+  EXPECT_TRUE(ClearPage(page));  // an empty page stays empty
+  EXPECT_EQ(std::filesystem::file_size(page), 0u);
+}
+
+TEST_F(ClearPageTest, NoPageWhereNoneCanBeMade) {
+  EXPECT_FALSE(ClearPage(Path("missing/dane.htm")));
 }
 
 }  // namespace

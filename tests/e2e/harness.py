@@ -19,6 +19,19 @@ TARGET = os.environ.get("E2E_TARGET", "posix")
 POSIX = TARGET == "posix"
 posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
 
+# Under CI every case must run: one that cannot fails instead of skipping.
+IN_CI = os.environ.get("CI", "").lower() in ("true", "1", "yes")
+
+
+def skip_for_missing_means(test, reason):
+    """Ends a case that this machine cannot run (a tool, a right or a file
+    system feature is missing): a loud skip, or a failure under CI."""
+    if IN_CI:
+        test.fail("CI=true and this case cannot run: " + reason)
+    sys.stderr.write("\nSKIPPED (%s): %s\n" % (test.id(), reason))
+    test.skipTest(reason)
+
+
 # English month names, and system texts that do not depend on the machine.
 C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 

@@ -6,6 +6,7 @@ raw command line and, where asked, a current directory."""
 import datetime
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -16,7 +17,8 @@ from expected import (  # noqa: E402
     POLISH_MONTHS, shown_folder, module_name, failure_report_pattern,
     create_failure, slide_page, table_page, table_date, kadrun_banner,
     kadrun_notes, kadrun_folders, kadrun_no_extension, kadrun_extension,
-    kadrun_show_start, kadrun_show, kadrun_progress, rubrik_usage, rubrik_success)
+    kadrun_show_start, kadrun_show, kadrun_progress, rubrik_usage, rubrik_success,
+    rubrik_page_failure_end)
 
 LAUNCH = os.environ.get("LAUNCH", "")
 
@@ -182,7 +184,65 @@ class FailureReportTest(WindowsTest):
                          kadrun_progress(shown, b"a.jpg", done=False))
 
 
-@unittest.skipUnless(RUBRIK and os.path.exists(RUBRIK), "rubrik not built")
+class LinkAtPagePathTest(WindowsTest):
+    """A link of the host's file system stands at a page's path, leading to
+    a file of the user's outside the folder, or to nowhere there. Wine
+    follows such links whatever the open asks, and deletes what one leads
+    to: the run must end without a page, and nothing outside the folder may
+    be emptied, deleted or created. In a folder the run may write and in an
+    append-only one (where even root may not unlink)."""
+
+    TARGETS = ("../home/theirs.txt", "../home/missing.htm")
+
+    def setUp(self):
+        super().setUp()
+        self.write(os.path.join("home", "theirs.txt"), b"their own text\r\n")
+
+    def outside(self):
+        home = self.path("home")
+        return {name: open(os.path.join(home, name), "rb").read()
+                for name in os.listdir(home)}
+
+    def cases(self, page):
+        """(subtest folder, its Windows path) for every target and folder kind,
+        each with the link in place."""
+        for number, (target, locked) in enumerate(
+                (t, lock) for t in self.TARGETS for lock in (False, True)):
+            with self.subTest(target=target, append_only=locked):
+                folder = "pics%d" % number
+                self.write(os.path.join(folder, "a.jpg"))
+                self.write(os.path.join(folder, "dane.txt"), b"a;b\r\n1;2\r\n")
+                os.symlink(target, self.path(folder, page))
+                if locked:
+                    full = self.path(folder)
+                    if subprocess.run(["chattr", "+a", full], capture_output=True).returncode:
+                        harness.skip_for_missing_means(self, "chattr +a does not work in " + full)
+                    self.addCleanup(subprocess.run, ["chattr", "-a", full], capture_output=True)
+                yield folder, windows_path(self.path(folder))
+
+    def test_kadrun_ends_with_the_create_failure(self):
+        before = self.outside()
+        for folder, shown in self.cases("ani0000.htm"):
+            result = self.kadrun(b'kadrun.exe "' + ansi(shown + "\\a.jpg") + b'"',
+                                 b"g.htm\r\n2\r\n")
+            self.assertEqual(result.status, 1, result.stdout[-300:])
+            page = shown.lower() + "\\ani0000.htm"
+            self.assertRegex(result.stderr, failure_report_pattern(
+                module_name(b"kadrun", windows=True), b"EFCreateError",
+                re.escape(create_failure(page.encode("cp852"))) + rb"[^\r\n]*\."))
+            self.assertEqual(self.outside(), before)
+
+    def test_rubrik_loses_the_page_rather_than_write_through_the_link(self):
+        before = self.outside()
+        for folder, shown in self.cases("dane.htm"):
+            result = self.launch(RUBRIK, b'rubrik.exe "' + ansi(shown + "\\dane.txt") + b'"')
+            self.assertEqual(result.status, 1, result.stdout[-300:])
+            page = shown.lower() + "\\dane.htm"
+            self.assertTrue(result.stdout.endswith(
+                rubrik_page_failure_end(ansi(page), 2)), result.stdout[-300:])
+            self.assertEqual(self.outside(), before)
+
+
 class TableTest(WindowsTest):
 
     def rubrik(self, command_line):
