@@ -130,7 +130,15 @@ std::string Narrow(std::wstring_view wide) {
 // The text in a code page; a character it lacks becomes its best fit or "?".
 std::string ToCodePage(std::string_view utf8, UINT code_page) {
   if (IsAscii(utf8)) return std::string(utf8);
-  const std::wstring wide = Widen(utf8);
+  // No code page here holds a character beyond U+FFFF, and its two UTF-16
+  // units would each become a "?" of their own.
+  std::wstring wide;
+  for (wchar_t unit : Widen(utf8)) {
+    if (IsLowSurrogate(unit) && !wide.empty() && IsHighSurrogate(wide.back()))
+      wide.back() = L'?';
+    else
+      wide += unit;
+  }
   const int length = static_cast<int>(wide.size());
   const int size = WideCharToMultiByte(code_page, 0, wide.data(), length,
                                        nullptr, 0, nullptr, nullptr);
@@ -206,10 +214,12 @@ std::wstring FullPath(const std::wstring& path) {
 std::wstring SystemPath(std::string_view path) {
   std::wstring wide = Widen(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  if (wide.size() < kLongPath || StartsWith(wide, L"\\\\?\\") ||
-      StartsWith(wide, L"\\\\.\\"))
+  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\"))
     return wide;
+  // A short relative path can still be long once the current folder is put
+  // in front of it.
   std::wstring full = FullPath(wide);
+  if (full.size() < kLongPath) return wide;
   if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
   if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;

@@ -87,6 +87,9 @@ TEST(Win32CodePageTest, RedirectedStreamsGetTheCodePages) {
   EXPECT_EQ(platform::ToAnsiCodePage(polish), "at \xB9\xE6\xEA\xB3.");
   // A character the code page lacks: its best fit, or "?".
   EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\u043a\u043e\u0442")), "???");
+  // A character beyond U+FFFF is one character, whatever UTF-16 makes of it.
+  EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\U0001F408.jpg \U0001F4F7")), "?.jpg ?");
+  EXPECT_EQ(platform::ToOemCodePage(Utf8(u8"\U0001F408")), "?");
   EXPECT_EQ(platform::ToAnsiCodePage(""), "");
   EXPECT_EQ(platform::FromCodePage("\xBF\xF3\xB3w", 1250),
             Utf8(u8"\u017c\u00f3\u0142w"));
