@@ -19,15 +19,34 @@ using Win32FilesTest = TestFolder;
 
 // Windows refuses to open a read-only file for writing, and the marks are
 // then reset before the one retry; Wine lets root open it at once, and then
-// the marks stay as they were. Either way the line gets in.
+// the marks must stay as they were. Which of the two this system does is
+// asked first, of a file of its own, so that each case checks one outcome.
+bool OpensReadOnlyForAppending(const std::filesystem::path& probe, DWORD marks) {
+  { std::ofstream(probe, std::ios::binary) << "x"; }
+  if (!SetFileAttributesW(probe.c_str(), marks)) return false;
+  HANDLE handle = CreateFileW(probe.c_str(), FILE_APPEND_DATA, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool opened = handle != INVALID_HANDLE_VALUE;
+  if (opened) CloseHandle(handle);
+  (void)SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  return opened;
+}
+
+// The marks after a line went into a page that had `marks`.
+void ExpectMarksAfterLine(DWORD after, DWORD marks, bool open_was_refused) {
+  if (open_was_refused)
+    EXPECT_EQ(after, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  else
+    EXPECT_EQ(after & marks, marks) << "reset although the open was not refused";
+}
+
 TEST_F(Win32FilesTest, AReadOnlyHiddenPageTakesTheLine) {
-  const std::string page = Write("dane.htm", "<HTML>\r\n");
   const DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  const bool refused = !OpensReadOnlyForAppending(dir_ / "probe", marks);
+  const std::string page = Write("dane.htm", "<HTML>\r\n");
   ASSERT_TRUE(SetFileAttributesA(page.c_str(), marks));
   EXPECT_TRUE(AppendLine(page, "<HEAD>"));
-  const DWORD after = GetFileAttributesA(page.c_str());
-  EXPECT_TRUE(after == FILE_ATTRIBUTE_ARCHIVE ||
-              (after & marks) == marks) << after;
+  ExpectMarksAfterLine(GetFileAttributesA(page.c_str()), marks, refused);
   EXPECT_EQ(Read(page), "<HTML>\r\n<HEAD>\r\n");
   (void)SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 }
@@ -35,16 +54,16 @@ TEST_F(Win32FilesTest, AReadOnlyHiddenPageTakesTheLine) {
 // A name the ANSI code page cannot hold, given in UTF-8 as the programs
 // hold their texts.
 TEST_F(Win32FilesTest, APageNamedBeyondTheCodePageIsMadeAndReset) {
+  const bool refused =
+      !OpensReadOnlyForAppending(dir_ / "probe", FILE_ATTRIBUTE_READONLY);
   const std::filesystem::path wide = dir_ / std::filesystem::path(u8"\u0434\u0430\u043d\u043d\u044b\u0435.htm");
   const std::u8string utf8 = wide.u8string();
   const std::string page(utf8.begin(), utf8.end());
   EXPECT_TRUE(AppendLine(page, "<HTML>"));
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(AppendLine(page, "<HEAD>"));
-  // As above: reset when the open was refused, kept when it was not.
-  const DWORD after = GetFileAttributesW(wide.c_str());
-  EXPECT_TRUE(after == FILE_ATTRIBUTE_ARCHIVE ||
-              (after & FILE_ATTRIBUTE_READONLY) != 0) << after;
+  ExpectMarksAfterLine(GetFileAttributesW(wide.c_str()), FILE_ATTRIBUTE_READONLY,
+                       refused);
   (void)SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE);
   std::ifstream in(wide, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
