@@ -21,11 +21,8 @@ from expected import (  # noqa: E402
     CRLF, GENERATING, lines, quoted, rubrik_progress, rubrik_refusal_end)
 
 RUBRIK = harness.RUBRIK
-IN_CI = os.environ.get("CI") == "true"
 
-
-NATIVE = bool(RUBRIK) and harness.TARGET == "posix" and not harness.RUNNER and \
-    os.name == "posix"
+NATIVE = harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix"
 
 
 def missing_means():
@@ -99,8 +96,6 @@ class CaseInsensitiveFsTest(unittest.TestCase):
             except (OSError, RuntimeError) as error:
                 reason = "no exFAT image could be mounted: %s" % error
         cls.reason = reason
-        if reason:
-            sys.stderr.write("\nSKIPPED: the FUSE exFAT cases: %s\n" % reason)
 
     @classmethod
     def tearDownClass(cls):
@@ -109,11 +104,10 @@ class CaseInsensitiveFsTest(unittest.TestCase):
 
     def setUp(self):
         if not NATIVE:
-            self.skipTest("needs rubrik in a native POSIX run")
+            self.skipTest("needs a native POSIX run")
+        harness.built_file(self, "RUBRIK")
         if self.reason:
-            if IN_CI:
-                self.fail("CI=true and the FUSE exFAT cases cannot run: " + self.reason)
-            self.skipTest(self.reason)
+            harness.skip_for_missing_means(self, "the FUSE exFAT cases: " + self.reason)
         self.new_folder()
 
     def new_folder(self):

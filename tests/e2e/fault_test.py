@@ -26,16 +26,14 @@ from expected import (  # noqa: E402
 
 KADRUN = harness.KADRUN
 RUBRIK = harness.RUBRIK
-FAULT_LIB = os.environ.get("FAULT_LIB", "")
+FAULT_LIB = harness.FAULT_LIB
+needs_interposer = harness.needs_interposer
 
 # The means used here (descriptors, /dev/full, rlimits, LD_PRELOAD) are those
 # of a native POSIX run, so the expectations are the POSIX build's.
 native_posix = unittest.skipUnless(
     harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
     "needs a native POSIX run")
-needs_rubrik = unittest.skipUnless(RUBRIK, "rubrik is not built")
-needs_interposer = unittest.skipUnless(
-    FAULT_LIB and os.path.exists(FAULT_LIB), "the fault interposer is not built")
 
 
 def interposer_env(faults):
@@ -215,7 +213,6 @@ class KadrunFaultTest(FaultTest):
 
 
 @native_posix
-@needs_rubrik
 class RubrikFaultTest(FaultTest):
 
     DATA = b"imie;miasto\r\nAla;Krakow\r\n \t\r\nOla;Gdansk\nEla;Lodz\r\n"

@@ -1,6 +1,7 @@
 """Runs a built program the way a user would: in a folder of its own, with
 answers on standard input, and gives back the exact bytes it wrote."""
 
+import functools
 import os
 import shlex
 import shutil
@@ -32,6 +33,73 @@ def skip_for_missing_means(test, reason):
     test.skipTest(reason)
 
 
+def needs_means(available, reason):
+    """A test method's decorator: unless `available`, the case ends through
+    skip_for_missing_means (where unittest.skipUnless would only skip)."""
+    def decorate(case):
+        if available:
+            return case
+
+        @functools.wraps(case)
+        def cannot_run(test, *args, **kwargs):
+            skip_for_missing_means(test, reason)
+        return cannot_run
+    return decorate
+
+
+# Running a program as another user (nobody) takes root and setpriv.
+SETPRIV = shutil.which("setpriv")
+needs_other_user = needs_means(
+    SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0,
+    "needs root and setpriv (Debian package util-linux) to run as another user")
+
+
+def chattr(test, flag, path):
+    """Sets the attribute `flag` (e.g. "+a", "+i") on `path` until the case
+    ends; where chattr or the file system cannot, the case cannot run."""
+    try:
+        made = subprocess.run(["chattr", flag, path], capture_output=True)
+    except FileNotFoundError:
+        made = None
+    if made is None:
+        skip_for_missing_means(test, "chattr is not installed (Debian package e2fsprogs)")
+    if made.returncode:
+        skip_for_missing_means(test, "chattr %s does not work on %s: %s" % (
+            flag, path, made.stderr.decode(errors="replace").strip()))
+    test.addCleanup(subprocess.run, ["chattr", "-" + flag[1:], path], capture_output=True)
+
+
+def built_file(test, variable):
+    """The file that environment variable `variable` names: one this build
+    makes (a program, the launcher, the fault interposer), which ctest passes
+    (tests/CMakeLists.txt). When it is missing the build is broken, so the
+    case fails: it is never a reason to skip."""
+    path = os.environ.get(variable, "")
+    if not path:
+        test.fail("%s is not set: it names a file of the build, which ctest "
+                  "passes (run the script through ctest)" % variable)
+    if not os.path.isfile(path):
+        test.fail("%s names %s, which does not exist: it was not built" % (variable, path))
+    return path
+
+
+# The fault interposer (tests/fault), which a case preloads: LD_PRELOAD is
+# Linux's, so it is built there only.
+FAULT_LIB = os.environ.get("FAULT_LIB", "")
+
+
+def needs_interposer(case):
+    """A test method's decorator for a case that preloads FAULT_LIB: skipped
+    elsewhere than on Linux; on Linux a missing interposer fails it."""
+    @functools.wraps(case)
+    def checked(test, *args, **kwargs):
+        if not sys.platform.startswith("linux"):
+            test.skipTest("the fault interposer is built on Linux only")
+        built_file(test, "FAULT_LIB")
+        return case(test, *args, **kwargs)
+    return checked
+
+
 # English month names, and system texts that do not depend on the machine.
 C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
@@ -60,9 +128,12 @@ def run(program, args=(), stdin=b"", cwd=None, stdin_file=None,
 
 
 class TempDirTest(unittest.TestCase):
-    """A test with a fresh folder in self.dir, removed afterwards."""
+    """A test with a fresh folder in self.dir, removed afterwards. Both
+    programs must have been built."""
 
     def setUp(self):
+        for program in ("KADRUN", "RUBRIK"):
+            built_file(self, program)
         self.dir = tempfile.mkdtemp(prefix="e2e-")
         self.addCleanup(shutil.rmtree, self.dir, True)
 

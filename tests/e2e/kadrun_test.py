@@ -4,15 +4,15 @@ status, written out from the program's rules."""
 import datetime
 import errno
 import os
+import re
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only  # noqa: E402
 from expected import (  # noqa: E402
-    shown_folder, separator, module_name, failure_report, create_failure,
-    io_error, DISK_FULL, slide_page, slide_page_name as page_name,
+    shown_folder, separator, module_name, failure_report, failure_report_pattern,
+    create_failure, io_error, DISK_FULL, slide_page, slide_page_name as page_name,
     kadrun_error_end as error_end, kadrun_silent_end as silent_end,
     kadrun_show_start as show_start, kadrun_show as show, kadrun_progress as progress)
 
@@ -45,11 +45,12 @@ def listed(name):
 
 
 def folder_at_path_text():
-    """The system's text for creating a file where a folder stands, as the
-    create failure shows it."""
+    """A pattern for the system's text for creating a file where a folder
+    stands, with its period, as the create failure shows it. The Windows
+    build's comes in the language of the locale Wine was given: any line."""
     if POSIX:
-        return os.strerror(errno.EISDIR).encode()
-    raise unittest.SkipTest("the Windows build's system text is not set here yet")
+        return re.escape(os.strerror(errno.EISDIR).encode() + b".")
+    return rb"[^\r\n]+\."
 
 
 # ---- The picture's name on the page ------------------------------------------
@@ -71,11 +72,6 @@ def image_title(name):
 
 
 class KadrunTest(harness.TempDirTest):
-
-    def setUp(self):
-        super().setUp()
-        if not KADRUN:
-            self.skipTest("KADRUN is not set")
 
     def kadrun(self, *args, stdin=b"", cwd=None, **options):
         before = datetime.date.today()
@@ -339,7 +335,6 @@ class KadrunTest(harness.TempDirTest):
     # ---- Failures ------------------------------------------------------------------
 
     def test_folder_at_a_page_path_ends_with_the_create_failure(self):
-        system_text = folder_at_path_text()
         self.touch("a.jpg", "b.jpg", "c.jpg")
         self.write(os.path.join(page_name(1), "keep.txt"), b"kept")
         result = self.kadrun("a.jpg", stdin=b"i.htm\n5\n")
@@ -349,8 +344,9 @@ class KadrunTest(harness.TempDirTest):
         self.assertEqual(result.stdout,
                          show_start(folder, b".jpg", 3) + progress(folder, b"a.jpg") +
                          progress(folder, b"b.jpg", done=False))
-        self.assertRegex(result.stderr, failure_report(
-            MODULE, b"EFCreateError", create_failure(folder + b"ani0001.htm") + system_text))
+        self.assertRegex(result.stderr, failure_report_pattern(
+            MODULE, b"EFCreateError",
+            re.escape(create_failure(folder + b"ani0001.htm")) + folder_at_path_text()))
         self.assertEqual(result.status, 1)
         self.assertPage(self.path("ani0000.htm"), "5", "ani0001.htm", "a.jpg",
                         "i.htm", "1", "3")

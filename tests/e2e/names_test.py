@@ -36,11 +36,6 @@ def as_used(name):
 
 class NamesTest(harness.TempDirTest):
 
-    def setUp(self):
-        super().setUp()
-        if not KADRUN:
-            self.skipTest("KADRUN is not set")
-
     def make(self, names):
         for name in names:
             with open(os.path.join(os.fsencode(self.dir), name), "wb"):

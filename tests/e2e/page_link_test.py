@@ -6,7 +6,6 @@ to, or the name a dangling link gives, stays as it was."""
 
 import errno
 import os
-import shutil
 import sys
 import unittest
 
@@ -17,10 +16,10 @@ from expected import create_failure, failure_report, lines  # noqa: E402
 
 KADRUN = harness.KADRUN
 NOBODY = 65534
-SETPRIV = shutil.which("setpriv")
+SETPRIV = harness.SETPRIV
 
 native_posix = unittest.skipUnless(
-    KADRUN and harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
+    harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
     "needs a native POSIX run")
 
 
@@ -77,8 +76,7 @@ class PageLinkTest(harness.TempDirTest):
                 self.assertEqual(sorted(os.listdir(self.home)), ["theirs.txt"])
                 os.remove(link)
 
-    @unittest.skipUnless(SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0,
-                         "needs root and setpriv to run as another user")
+    @harness.needs_other_user
     def test_a_link_that_stays_ends_the_run_with_the_create_failure(self):
         # The user owns their folder and file but may not write the picture
         # folder, so the link cannot be unlinked. Opening through it would

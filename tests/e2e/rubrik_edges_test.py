@@ -4,8 +4,6 @@ an endless line at the pause. Native POSIX runs; every means here works for
 root too (chattr +a, a non-root user through setpriv, an interposer)."""
 
 import os
-import resource
-import shutil
 import socket
 import subprocess
 import sys
@@ -19,20 +17,15 @@ from expected import (  # noqa: E402
     GENERATING, rubrik_page_failure_end, rubrik_progress, rubrik_usage_end)
 
 RUBRIK = harness.RUBRIK
-FAULT_LIB = os.environ.get("FAULT_LIB", "")
+FAULT_LIB = harness.FAULT_LIB
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 native_posix = unittest.skipUnless(
-    RUBRIK and harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
-    "needs rubrik in a native POSIX run")
+    harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
+    "needs a native POSIX run")
 
 USAGE_END = rubrik_usage_end()
 page_failure_end = rubrik_page_failure_end
-
-
-def skip_loudly(test, reason):
-    sys.stderr.write("\nSKIPPED (%s): %s\n" % (test.id(), reason))
-    test.skipTest(reason)
 
 
 class EdgeTest(harness.TempDirTest):
@@ -110,11 +103,7 @@ class OldPageTest(EdgeTest):
         self.write("dane.txt", self.DATA)
         old = b"<HTML>old page\r\n" * 20
         page = self.write("dane.htm", old)
-        made = subprocess.run(["chattr", "+a", page], capture_output=True)
-        if made.returncode:
-            skip_loudly(self, "chattr +a does not work in %s: %s" % (
-                self.dir, made.stderr.decode(errors="replace").strip()))
-        self.addCleanup(subprocess.run, ["chattr", "-a", page], capture_output=True)
+        harness.chattr(self, "+a", page)
         result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n")
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
@@ -123,11 +112,10 @@ class OldPageTest(EdgeTest):
         self.assertEqual(self.read("dane.htm"), old)
         self.assertEqual(self.read("dane.txt"), self.DATA)
 
+    @harness.needs_other_user
     def test_link_at_the_page_path_that_stays_never_takes_a_line(self):
         # A user who may not change the folder cannot remove the link; the
         # file it points to, elsewhere, is that user's to write.
-        if shutil.which("setpriv") is None or os.geteuid() != 0:
-            skip_loudly(self, "needs root and setpriv to run as another user")
         folder = self.path("tabela")
         os.mkdir(folder)
         os.chmod(self.dir, 0o755)
@@ -159,8 +147,7 @@ class OldPageTest(EdgeTest):
         self.assertTrue(self.read("dane.htm").endswith(b"</HTML>\r\n"))
         self.assertEqual(self.read("elsewhere.htm"), b"not the page\r\n")
 
-    @unittest.skipUnless(FAULT_LIB and os.path.exists(FAULT_LIB),
-                         "the fault interposer is not built")
+    @harness.needs_interposer
     def test_failed_close_of_a_page_line_counts_as_a_lost_line(self):
         self.write("dane.txt", self.DATA)
         result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n", extra_env={

@@ -5,7 +5,6 @@ import datetime
 import os
 import re
 import stat
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,11 +44,6 @@ def date_pattern(dates):
 
 
 class RubrikTest(harness.TempDirTest):
-
-    def setUp(self):
-        super().setUp()
-        if not RUBRIK:
-            self.skipTest("RUBRIK is not set")
 
     def rubrik(self, *args, stdin=b"", cwd=None, **options):
         before = datetime.date.today()
@@ -192,9 +186,7 @@ class RubrikTest(harness.TempDirTest):
         os.mkdir(folder)
         self.write(os.path.join("locked", "dane.txt"), b"a;b\r\n")
         self.write(os.path.join("locked", "dane.htm"), b"old page\r\n" * 50)
-        if subprocess.run(["chattr", "+i", folder], capture_output=True).returncode:
-            self.skipTest("chattr +i is not available here")
-        self.addCleanup(subprocess.run, ["chattr", "-i", folder], capture_output=True)
+        harness.chattr(self, "+i", folder)
         result = self.rubrik("dane.txt", cwd=folder)
         self.assertRun(result, 0, success(shown_cwd(folder), b"dane.txt", b";", 2,
                                           b"dane.htm", 1))

@@ -90,8 +90,6 @@ class Terminal:
 class TerminalTest(harness.TempDirTest):
 
     def start(self, program, *args):
-        if not program:
-            self.skipTest("program not built")
         return Terminal(self, program, args, self.dir)
 
     def test_kadrun_prompts_show_before_each_answer(self):
@@ -124,9 +122,7 @@ class TerminalTest(harness.TempDirTest):
                     filled += os.write(pipe, chunk)
             except BlockingIOError:
                 pass
-        if subprocess.run(["chattr", "+a", self.dir], capture_output=True).returncode:
-            self.skipTest("chattr +a is not available here")
-        self.addCleanup(subprocess.run, ["chattr", "-a", self.dir], capture_output=True)
+        harness.chattr(self, "+a", self.dir)
 
         folder = shown_folder(os.path.realpath(self.dir))
         before = datetime.date.today()

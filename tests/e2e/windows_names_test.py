@@ -165,7 +165,7 @@ class PathFormsTest(WindowsNamesTest):
         prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
         unc = os.path.join(prefix, "dosdevices", "unc")
         if not os.path.isdir(os.path.join(prefix, "dosdevices")):
-            self.skipTest("no Wine prefix at %s" % prefix)
+            harness.skip_for_missing_means(self, "no Wine prefix at %s" % prefix)
         os.makedirs(unc, exist_ok=True)
         server = "nas%d" % os.getpid()
         os.symlink(self.dir, os.path.join(unc, server))

@@ -6,7 +6,6 @@ raw command line and, where asked, a current directory."""
 import datetime
 import os
 import re
-import subprocess
 import sys
 import unittest
 
@@ -44,8 +43,7 @@ class WindowsTest(TempDirTest):
 
     def setUp(self):
         super().setUp()
-        if not LAUNCH:
-            self.skipTest("no launcher built")
+        harness.built_file(self, "LAUNCH")
         # The folder as the program shows it (drive letter and all folded),
         # without its closing backslash: the cases add what follows.
         self.shown = shown_folder(self.dir, windows=True)[:-1]
@@ -119,7 +117,7 @@ class ArgumentTest(WindowsTest):
         free = [d for d in "yxwvu"
                 if not os.path.lexists(os.path.join(devices, d + ":"))]
         if not os.path.isdir(devices) or not free:
-            self.skipTest("no free drive letter in the Wine prefix")
+            harness.skip_for_missing_means(self, "no free drive letter in the Wine prefix")
         drive = os.path.join(devices, free[0] + ":")
         os.symlink(self.dir, drive)
         self.addCleanup(os.remove, drive)
@@ -214,10 +212,7 @@ class LinkAtPagePathTest(WindowsTest):
                 self.write(os.path.join(folder, "dane.txt"), b"a;b\r\n1;2\r\n")
                 os.symlink(target, self.path(folder, page))
                 if locked:
-                    full = self.path(folder)
-                    if subprocess.run(["chattr", "+a", full], capture_output=True).returncode:
-                        harness.skip_for_missing_means(self, "chattr +a does not work in " + full)
-                    self.addCleanup(subprocess.run, ["chattr", "-a", full], capture_output=True)
+                    harness.chattr(self, "+a", self.path(folder))
                 yield folder, windows_path(self.path(folder))
 
     def test_kadrun_ends_with_the_create_failure(self):
