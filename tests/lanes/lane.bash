@@ -55,11 +55,16 @@ cache_value() {
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null
 }
 
-# require_unit_tests BUILD_DIR: the build must hold the unit tests.
-require_unit_tests() {
+# require_test_suites BUILD_DIR: the build must hold the unit tests and the
+# end-to-end tests.
+require_test_suites() {
   if [ "$(cache_value "$1" UNIT_TESTS)" != ON ]; then
     cannot_run "the unit tests are not built in $1: GoogleTest was not found" \
       "(Debian package libgtest-dev, or googletest for a cross build)"
+  fi
+  if ! (cd "$1" && ctest -N 2>/dev/null) | grep -q ' e2e_'; then
+    cannot_run "the end-to-end tests are not registered in $1: CMake found no Python 3" \
+      "(Debian package python3)"
   fi
 }
 

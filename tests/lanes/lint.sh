@@ -19,11 +19,11 @@ build=$root/build-lint
 warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$warnings" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || exit 1
-require_unit_tests "$build"
+require_test_suites "$build"
 cmake --build "$build" -j "$jobs" || { echo "lint: the build has warnings"; exit 1; }
 cmake -S "$root" -B "$root/build-lint-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$warnings" >/dev/null || exit 1
-require_unit_tests "$root/build-lint-win"
+require_test_suites "$root/build-lint-win"
 cmake --build "$root/build-lint-win" -j "$jobs" || { echo "lint: the Windows build has warnings"; exit 1; }
 
 # Compiler warnings are the build's to tell (gcc, above); clang-tidy gives

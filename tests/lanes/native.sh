@@ -16,7 +16,7 @@ check_missing
 
 build=$root/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
-require_unit_tests "$build"
+require_test_suites "$build"
 # The micro-benchmarks are only compiled here, so that they keep building.
 if [ "$(cache_value "$build" HOT_PATHS)" != ON ]; then
   cannot_run "bench/hot_paths is not configured: Google Benchmark was not found" \

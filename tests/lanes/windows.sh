@@ -19,7 +19,7 @@ need_file /usr/src/googletest/CMakeLists.txt "Debian package googletest"
 check_missing
 
 cmake --preset windows >/dev/null || exit 1
-require_unit_tests "$root/build-win"
+require_test_suites "$root/build-win"
 cmake --build build-win -j "$jobs" || exit 1
 
 work=$(mktemp -d /tmp/windows-lane.XXXXXX)
