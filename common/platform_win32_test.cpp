@@ -34,7 +34,7 @@ std::error_code Win32Error(int code) { return {code, std::system_category()}; }
 
 bool PolishSystem() {
   const char* locale = std::getenv("LC_ALL");
-  return locale && std::string(locale).rfind("pl_PL", 0) == 0;
+  return locale != nullptr && std::string(locale).rfind("pl_PL", 0) == 0;
 }
 
 std::string Utf8(const std::u8string& text) {

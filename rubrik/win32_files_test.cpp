@@ -23,7 +23,7 @@ using Win32FilesTest = TestFolder;
 // asked first, of a file of its own, so that each case checks one outcome.
 bool OpensReadOnlyForAppending(const std::filesystem::path& probe, DWORD marks) {
   { std::ofstream(probe, std::ios::binary) << "x"; }
-  if (!SetFileAttributesW(probe.c_str(), marks)) return false;
+  if (SetFileAttributesW(probe.c_str(), marks) == 0) return false;
   HANDLE handle = CreateFileW(probe.c_str(), FILE_APPEND_DATA, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool opened = handle != INVALID_HANDLE_VALUE;
