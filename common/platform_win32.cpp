@@ -191,7 +191,7 @@ bool StartsWith(std::wstring_view text, std::wstring_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-// ---- Paths at the seam ---------------------------------------------------
+// ---- Paths at the seam -----------------------------------------------------
 
 // Below this length a path goes to the system as it stands; from it on the
 // system wants the full path behind "\\?\" (a folder's own limit is 12
@@ -203,7 +203,8 @@ std::wstring FullPath(const std::wstring& path) {
   for (;;) {
     if (size == 0) return path;
     std::wstring full(size, L'\0');
-    const DWORD got = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    const DWORD got =
+        GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     if (got == 0) return path;
     if (got < size) {
       full.resize(got);
@@ -219,8 +220,7 @@ std::wstring FullPath(const std::wstring& path) {
 std::wstring SystemPath(std::string_view path) {
   std::wstring wide = Widen(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\"))
-    return wide;
+  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
   // A short relative path can still be long once the current folder is put
   // in front of it.
   std::wstring full = FullPath(wide);
@@ -239,7 +239,7 @@ bool IsDeviceName(const std::wstring& system_path) {
          full.find(L'\\', 4) == std::wstring::npos;
 }
 
-// ---- Handles and the standard streams ----------------------------------------
+// ---- Handles and the standard streams --------------------------------------
 
 // A handle that the parent passed but that names nothing open.
 bool IsUsable(HANDLE handle) {
@@ -381,8 +381,8 @@ Result<bool> ReadRedirectedText(HANDLE handle, InputState& in) {
 Result<File> Open(const std::string& path, DWORD access, DWORD share,
                   DWORD disposition, DWORD flags = 0) {
   HANDLE handle =
-      CreateFileW(SystemPath(path).c_str(), access, share, nullptr,
-                  disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+      CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
+                  FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {File(), LastError()};
   return {File(reinterpret_cast<std::intptr_t>(handle)), {}};
 }
@@ -497,8 +497,9 @@ Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size) {
       if (!in.converted.empty()) break;  // a read may hold half a character
     }
   }
-  const size_t count = std::min(in.converted.size() - in.next,
-                                static_cast<size_t>(std::max<std::int64_t>(size, 0)));
+  const size_t count =
+      std::min(in.converted.size() - in.next,
+               static_cast<size_t>(std::max<std::int64_t>(size, 0)));
   std::copy_n(in.converted.data() + in.next, count, buffer);
   in.next += count;
   return {static_cast<std::int64_t>(count), {}};
@@ -520,11 +521,11 @@ int InOutErrorCode(std::error_code error) { return error.value(); }
 std::string SystemErrorText(std::error_code error) {
   const DWORD native_error = static_cast<DWORD>(error.value());
   wchar_t* buffer = nullptr;
-  DWORD got = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, native_error, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-      nullptr);
+  DWORD got = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, native_error, 0,
+                             reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = got != 0 && buffer ? Narrow({buffer, got}) : std::string();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
@@ -619,9 +620,8 @@ namespace {
 template <typename Take>
 void SearchFolder(const std::string& pattern, Take take) {
   WIN32_FIND_DATAW entry;
-  HANDLE search =
-      FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &entry,
-                       FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic,
+                                   &entry, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!take(std::wstring_view(entry.cFileName), entry.dwFileAttributes))
@@ -651,11 +651,10 @@ std::vector<std::string> FindFiles(const std::string& folder,
 bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
   bool found = false;
   if (name.empty()) return false;
-  SearchFolder(folder + std::string(name),
-               [&](std::wstring_view entry, DWORD) {
-                 found = Narrow(entry) == name;
-                 return !found;
-               });
+  SearchFolder(folder + std::string(name), [&](std::wstring_view entry, DWORD) {
+    found = Narrow(entry) == name;
+    return !found;
+  });
   return found;
 }
 
@@ -747,7 +746,8 @@ std::error_code RemoveFile(const std::string& path) {
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
-    const bool followed = !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
+    const bool followed =
+        !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
     CloseHandle(handle);
     if (followed) return LinkAtPath();
   }
@@ -761,14 +761,13 @@ std::error_code File::Close() {
   return CloseHandle(handle) != 0 ? std::error_code() : LastError();
 }
 
-
 // Made new where nothing stands at the path: CREATE_NEW also refuses every
 // link, even one that leads nowhere. A file that was there already is
 // emptied only once it is known to be the folder's own, so that nothing
 // outside the folder is created or emptied.
 Result<File> CreateEmptyFile(const std::string& path) {
-  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
-                              CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+                              FILE_FLAG_OPEN_REPARSE_POINT);
   if (!created.error || created.error.value() != ERROR_FILE_EXISTS)
     return created;
   Result<File> opened = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
@@ -856,12 +855,12 @@ Date LocalDate() {
 std::string LongMonthName(int month) {
   if (month < 1 || month > 12) return std::string();
   wchar_t name[80];
-  const int got =
-      GetLocaleInfoW(LOCALE_USER_DEFAULT,
-                     static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1), name,
-                     static_cast<int>(std::size(name)));
+  const int got = GetLocaleInfoW(
+      LOCALE_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1),
+      name, static_cast<int>(std::size(name)));
   if (got <= 1) return EnglishMonthName(month);
-  const std::string bytes = ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
+  const std::string bytes =
+      ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
   return bytes.empty() ? EnglishMonthName(month) : bytes;
 }
 

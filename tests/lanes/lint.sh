@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The lint lane: builds the programs and their tests, natively and for
-# Windows, with every warning the code is held to as an error, then runs
-# clang-tidy (.clang-tidy) over the project's own sources, each build's as
-# that build compiles them. Any warning or finding fails the lane.
+# The lint lane: checks the layout of every C and C++ file (.clang-format),
+# builds the programs and their tests, natively and for Windows, with every
+# warning the code is held to as an error, then runs clang-tidy (.clang-tidy)
+# over the project's own sources, each build's as that build compiles them.
+# Any difference, warning or finding fails the lane.
 set -u
 lane_name=lint
 source "$(dirname "$0")/lane.bash"
@@ -10,10 +11,23 @@ source "$(dirname "$0")/lane.bash"
 need_command cmake "Debian package cmake"
 need_command c++ "Debian package g++"
 need_command clang-tidy "Debian package clang-tidy"
+# The layout is that of this version: another one formats a little otherwise.
+need_command clang-format-14 "Debian package clang-format-14"
 need_command x86_64-w64-mingw32-g++-posix "Debian package g++-mingw-w64-x86-64"
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 [ -n "$tidy" ] || missing+=("run-clang-tidy (Debian package clang-tidy)")
 check_missing
+
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git -C "$root" ls-files -- '*.cpp' '*.h' '*.c')
+else
+  mapfile -t sources < <(find common kadrun rubrik bench fuzz tests \
+    -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+fi
+if ! clang-format-14 --dry-run --Werror "${sources[@]}"; then
+  echo "lint: files not laid out as .clang-format says (clang-format-14 -i FILE lays one out)"
+  exit 1
+fi
 
 build=$root/build-lint
 warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror"
