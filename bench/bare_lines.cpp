@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     line[size - 2] = '\r';
     line[size - 1] = '\n';
     struct stat info;
-    int fd = no_stat ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)
+    int fd = no_stat
+                 ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)
              : stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
                  ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
                  : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
       std::perror(path);
       return 1;
     }
-    if (write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size())) {
+    if (write(fd, page.data(), page.size()) !=
+        static_cast<ssize_t>(page.size())) {
       std::perror(path);
       return 1;
     }

@@ -10,9 +10,8 @@
 namespace {
 
 void BM_SlidePageText(benchmark::State& state) {
-  const SlidePageValues values{"3",          "ani0001.htm", "p00000.jpg",
-                               "index.html", "1",           "10001",
-                               {2014, 1, 16}};
+  const SlidePageValues values{"3", "ani0001.htm", "p00000.jpg", "index.html",
+                               "1", "10001",       {2014, 1, 16}};
   for (auto _ : state) benchmark::DoNotOptimize(SlidePageText(values));
 }
 BENCHMARK(BM_SlidePageText);

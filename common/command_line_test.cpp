@@ -12,6 +12,7 @@ struct CommandLineCase {
 };
 
 TEST(FirstArgumentOfCommandLineTest, CutsTheArgumentAfterTheProgramName) {
+  // clang-format off
   const CommandLineCase cases[] = {
       // No argument at all.
       {"", ""},
@@ -45,6 +46,7 @@ TEST(FirstArgumentOfCommandLineTest, CutsTheArgumentAfterTheProgramName) {
       // Bytes above 127 are no blanks.
       {"kadrun.exe \xA0" "a.jpg", "\xA0" "a.jpg"},
   };
+  // clang-format on
   for (const CommandLineCase& c : cases) {
     EXPECT_EQ(FirstArgumentOfCommandLine(c.command_line), c.first_argument)
         << "command line: " << c.command_line;

@@ -5,7 +5,8 @@
 #include "failure.h"
 #include "platform.h"
 
-const char kAuthorCredit[] = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014";
+const char kAuthorCredit[] =
+    "Kalejdor i Siatkon - programy do stron WWW, 2012-2014";
 
 namespace console {
 namespace {
@@ -28,8 +29,7 @@ void WriteOut() {
 
 void Put(std::string_view bytes) {
   Pending().append(bytes);
-  if (Pending().size() >= kBlockSize || platform::StdoutIsConsole())
-    WriteOut();
+  if (Pending().size() >= kBlockSize || platform::StdoutIsConsole()) WriteOut();
 }
 
 // Standard input, read in blocks; only this program reads it.

@@ -34,8 +34,7 @@ namespace {
 
 [[noreturn]] void Raise(FailureKind kind, std::string message,
                         const void* place) {
-  throw Failure{kind, std::move(message),
-                platform::ImageOffset(place)};
+  throw Failure{kind, std::move(message), platform::ImageOffset(place)};
 }
 
 std::string HexAddress(std::uint32_t address) {
@@ -58,8 +57,7 @@ __attribute__((noinline)) void RaiseFailure(FailureKind kind,
   Raise(kind, std::move(message), __builtin_return_address(0));
 }
 
-std::string FailureReportText(const Failure& failure,
-                              std::string_view module) {
+std::string FailureReportText(const Failure& failure, std::string_view module) {
   std::string text = "Exception ";
   text += FailureKindName(failure.kind);
   text += " in module ";

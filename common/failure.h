@@ -7,14 +7,19 @@
 #include <string_view>
 #include <system_error>
 
-enum class FailureKind { kInOutError, kFCreateError, kWriteError, kOutOfMemory };
+enum class FailureKind {
+  kInOutError,
+  kFCreateError,
+  kWriteError,
+  kOutOfMemory
+};
 
 // The name the report gives a kind: "EInOutError" and so on.
 std::string_view FailureKindName(FailureKind kind);
 
 struct Failure {
   FailureKind kind = FailureKind::kInOutError;
-  std::string message;  // the message as raised, before the period rule
+  std::string message;        // the message as raised, before the period rule
   std::uint32_t address = 0;  // offset of the failing place in the image
 };
 

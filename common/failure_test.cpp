@@ -38,9 +38,9 @@ TEST(FailureReportTextTest, ThreeLinesWithThePeriodRule) {
       {"Disk full", "Disk full."},
       {"I/O error 32", "I/O error 32."},
       {"Stream write error", "Stream write error."},
-      {"Ends with a period.", "Ends with a period."},   // no second one
+      {"Ends with a period.", "Ends with a period."},  // no second one
       {"Two..", "Two.."},
-      {"", ""},                                          // empty stays empty
+      {"", ""},  // empty stays empty
       {"Cannot create file \"/a/b.htm\". Is a directory",
        "Cannot create file \"/a/b.htm\". Is a directory."},
       {"Trailing space ", "Trailing space ."},
@@ -59,12 +59,9 @@ TEST(FailureReportTextTest, PlaceIsEightUppercaseHexDigits) {
     std::uint32_t address;
     std::string digits;
   } cases[] = {
-      {0, "00000000"},
-      {0xA, "0000000A"},
-      {0xBEEF, "0000BEEF"},
-      {0x00ABCDEF, "00ABCDEF"},
-      {0xDEADBEEF, "DEADBEEF"},
-      {0xFFFFFFFF, "FFFFFFFF"},
+      {0, "00000000"},          {0xA, "0000000A"},
+      {0xBEEF, "0000BEEF"},     {0x00ABCDEF, "00ABCDEF"},
+      {0xDEADBEEF, "DEADBEEF"}, {0xFFFFFFFF, "FFFFFFFF"},
   };
   for (const auto& c : cases) {
     Failure failure{FailureKind::kFCreateError, "m", c.address};

@@ -14,20 +14,20 @@ TEST(MatchesWildcardTest, StarAndQuestionMarkIgnoringAsciiCase) {
     bool matches;
   } cases[] = {
       {"*.jpg", "a.jpg", true},
-      {"*.jpg", "B.JPG", true},         // ASCII letters without regard to case
+      {"*.jpg", "B.JPG", true},  // ASCII letters without regard to case
       {"*.JPG", "b.jpg", true},
-      {"*.jpg", ".jpg", true},          // "*" may stand for nothing
+      {"*.jpg", ".jpg", true},  // "*" may stand for nothing
       {"*.jpg", ".hidden.jpg", true},
       {"*.jpg", "a.jpg.bak", false},
       {"*.jpg", "a.jpeg", false},
       {"*.jpg", "ajpg", false},
       {"*.jpg", "a.jp", false},
       {"*.jpg", "", false},
-      {"*.jpg", "x.jpg.jpg", true},     // the star has to give back a ".jpg"
+      {"*.jpg", "x.jpg.jpg", true},  // the star has to give back a ".jpg"
       {"*.jpg", "a.jpgjpg", false},
       {"*.j?g", "a.jpg", true},
       {"*.j?g", "a.jjg", true},
-      {"*.j?g", "a.jg", false},         // "?" is exactly one byte
+      {"*.j?g", "a.jg", false},  // "?" is exactly one byte
       {"*.j?g", "a.jxxg", false},
       {"*.?", "a.b", true},
       {"*.?", "a.", false},
@@ -39,11 +39,11 @@ TEST(MatchesWildcardTest, StarAndQuestionMarkIgnoringAsciiCase) {
       {"*.jp*", "a.jpeg", true},
       {"*.", "a.", true},
       {"*.", "a.b", false},
-      {"*.\xC5\x82", "a.\xC5\x82", true},   // bytes above 127 compared exactly
+      {"*.\xC5\x82", "a.\xC5\x82", true},  // bytes above 127 compared exactly
       {"*.\xC5\x82", "a.\xC5\xA2", false},
-      {"*.\xB3", "a.\xA3", false},          // no folding beyond ASCII
+      {"*.\xB3", "a.\xA3", false},  // no folding beyond ASCII
       {"*.[a]", "x.[A]", true},
-      {"*.@", "x.`", false},                // not letters: exact
+      {"*.@", "x.`", false},  // not letters: exact
       {"*.[", "x.{", false},
   };
   for (const auto& c : cases) {
@@ -59,16 +59,16 @@ TEST(FolderSearchOrderTest, AsciiLettersAsCapitalsThenByteOrder) {
   } ordered[] = {
       {"a.jpg", "B.jpg"},
       {"A.jpg", "b.jpg"},
-      {"Z.jpg", "_.jpg"},      // "_" stands after the capitals, before "a"
+      {"Z.jpg", "_.jpg"},  // "_" stands after the capitals, before "a"
       {"z.jpg", "_.jpg"},
       {"[.jpg", "_.jpg"},
       {"Z.jpg", "[.jpg"},
       {".h.jpg", "1.jpg"},
       {"1.jpg", "a.jpg"},
       {"_.jpg", "~.jpg"},
-      {"a.jpg", "ab.jpg"},     // "." before "B"
-      {"ab", "AB_"},           // a prefix comes first
-      {"A.jpg", "a.jpg"},      // same but for case: byte order
+      {"a.jpg", "ab.jpg"},  // "." before "B"
+      {"ab", "AB_"},        // a prefix comes first
+      {"A.jpg", "a.jpg"},   // same but for case: byte order
       {"aB.jpg", "ab.jpg"},
       {"z.jpg", "\xC5\x82.jpg"},  // bytes above 127 after ASCII
   };
@@ -87,7 +87,7 @@ TEST(FolderSearchOrderTest, SortsAListAsANtfsFolderSearchReturnsIt) {
                                     "2.jpg", "ab.jpg", "~.jpg", "[x].jpg"};
   SortInFolderSearchOrder(names);
   const std::vector<std::string> expected = {
-      ".h.jpg", "10.jpg", "2.jpg", "A.jpg", "a.jpg",   "ab.jpg",
+      ".h.jpg", "10.jpg", "2.jpg", "A.jpg",   "a.jpg",  "ab.jpg",
       "B.JPG",  "c.jpg",  "Z.jpg", "[x].jpg", "_u.jpg", "~.jpg"};
   EXPECT_EQ(names, expected);
 }

@@ -59,7 +59,8 @@ std::string AbsolutePath(std::string_view path) {
     platform::Result<std::string> current = platform::CurrentDirectory();
     if (current.error) RaiseInOutError(current.error);
     const std::string drive = DrivePart(current.value);
-    if (!drive.empty()) return platform::NormalizePath(drive) + std::string(path);
+    if (!drive.empty())
+      return platform::NormalizePath(drive) + std::string(path);
   }
   return CurrentFolder() + std::string(path);
 }

@@ -27,7 +27,7 @@ TEST(PathsPosixTest, FolderPartRunsUpToTheLastSlash) {
       {"/home/u/foto", "/home/u/"},
       {"//a.jpg", "//"},
       {"sub/a.jpg", "sub/"},
-      {"/x/c:\\foto\\a.jpg", "/x/"},   // backslash and colon are plain bytes
+      {"/x/c:\\foto\\a.jpg", "/x/"},  // backslash and colon are plain bytes
       {"c:\\foto\\a.jpg", ""},
       {"/a.b/c.d/e", "/a.b/c.d/"},
   };
@@ -45,10 +45,10 @@ TEST(PathsPosixTest, ExtensionOnlyAfterTheLastSlash) {
       {"/f/a.", "."},
       {"/f/.hidden", ".hidden"},
       {"/f/*.jpg", ".jpg"},
-      {"/f.d/a", ""},                 // a dot in a folder name does not count
+      {"/f.d/a", ""},  // a dot in a folder name does not count
       {"/f.d/", ""},
-      {"/f/a.b\\c", ".b\\c"},          // backslash is no separator here
-      {"/f/a.b:c", ".b:c"},            // nor is the colon
+      {"/f/a.b\\c", ".b\\c"},  // backslash is no separator here
+      {"/f/a.b:c", ".b:c"},    // nor is the colon
       {"/f/a.j pg", ".j pg"},
   };
   for (const PathCase& c : cases)
@@ -68,7 +68,7 @@ TEST(PathsPosixTest, RelativePathsGetTheCurrentDirectoryAndASlash) {
       {"sub/a.jpg", folder + "sub/a.jpg"},
       {"c:\\foto\\a.jpg", folder + "c:\\foto\\a.jpg"},
       {"", folder},
-      {"A.JPG", folder + "A.JPG"},     // not folded
+      {"A.JPG", folder + "A.JPG"},  // not folded
   };
   for (const PathCase& c : cases)
     EXPECT_EQ(AbsolutePath(c.path), c.expected) << "path: " << c.path;

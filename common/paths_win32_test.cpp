@@ -42,12 +42,9 @@ TEST(PathsWin32Test, FolderPartRunsUpToTheLastBackslashOrColon) {
 
 TEST(PathsWin32Test, ExtensionOnlyAfterTheLastBackslashOrColon) {
   const PathCase cases[] = {
-      {"c:\\f\\a.jpg", ".jpg"},
-      {"c:\\f.d\\a", ""},
-      {"c:\\f\\a.jpg\\", ""},
-      {"a.b:c", ""},
-      {"c:\\f\\a.b/c", ""},
-      {"c:/f.d/a.png", ".png"},
+      {"c:\\f\\a.jpg", ".jpg"},   {"c:\\f.d\\a", ""},
+      {"c:\\f\\a.jpg\\", ""},     {"a.b:c", ""},
+      {"c:\\f\\a.b/c", ""},       {"c:/f.d/a.png", ".png"},
       {"c:\\f\\*.jpeg", ".jpeg"},
   };
   for (const PathCase& c : cases)

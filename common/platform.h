@@ -79,7 +79,7 @@ std::string ModuleName();
 // for the failure report; 0 when it cannot be told.
 std::uint32_t ImageOffset(const void* code_address);
 
-// ---- Standard streams --------------------------------------------------------
+// ---- Standard streams ------------------------------------------------------
 
 // Whether standard output is an interactive console (then every write shows
 // at once) rather than a file or a pipe. Decided once, at start.
@@ -99,7 +99,7 @@ Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size);
 // page when redirected); failures are lost (nothing is left to report to).
 void WriteFailureReport(std::string_view text);
 
-// ---- Errors ------------------------------------------------------------------
+// ---- Errors ----------------------------------------------------------------
 
 // The Windows-style number under which the input/output failure table knows a
 // native error (see InOutCode in failure.h).
@@ -108,7 +108,7 @@ int InOutErrorCode(std::error_code error);
 // The system's own text for a native error, without a trailing line break.
 std::string SystemErrorText(std::error_code error);
 
-// ---- Texts and paths -----------------------------------------------------------
+// ---- Texts and paths -------------------------------------------------------
 
 // The system's lower-case mapping: that of code page Windows-1250 on POSIX
 // (length kept); the Unicode one on Windows, whose texts are UTF-8 (a letter
@@ -137,7 +137,7 @@ bool IsAbsolutePath(std::string_view path);
 // The current directory as the system reports it (no separator added).
 Result<std::string> CurrentDirectory();
 
-// ---- Files ---------------------------------------------------------------------
+// ---- Files -----------------------------------------------------------------
 
 // True only for a regular disk file (links followed): folders, FIFOs,
 // devices (Windows: NUL, CON, COM1...) and sockets count as no file. Never
@@ -198,7 +198,7 @@ Result<std::int64_t> ReadBytes(const File& file, char* buffer,
 // Empties an open file.
 std::error_code TruncateFile(const File& file);
 
-// ---- Clock and locale ------------------------------------------------------------
+// ---- Clock and locale ------------------------------------------------------
 
 struct Date {
   int year;

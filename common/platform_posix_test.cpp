@@ -27,12 +27,13 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
     int native;
     int code;
   } cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
-      {ENOSPC, 101}, {EFBIG, 101}, {EBADF, 6}, {EBUSY, 32},
-      {EIO, 1117},
+      {ENOENT, 2},   {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
+      {ENOSPC, 101}, {EFBIG, 101}, {EBADF, 6},  {EBUSY, 32}, {EIO, 1117},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::InOutErrorCode({c.native, std::system_category()}), c.code) << "errno " << c.native;
+    EXPECT_EQ(platform::InOutErrorCode({c.native, std::system_category()}),
+              c.code)
+        << "errno " << c.native;
 }
 
 class TempFolder : public TestFolder {
@@ -50,15 +51,18 @@ class TempFolder : public TestFolder {
 };
 
 TEST_F(TempFolder, FindFilesSkipsFoldersAndSortsLikeNtfs) {
-  for (const char* name : {"b.jpg", "A.JPG", ".h.jpg", "_u.jpg", "c.png",
-                           "d.jpg.txt", "Z.Jpg"})
+  for (const char* name :
+       {"b.jpg", "A.JPG", ".h.jpg", "_u.jpg", "c.png", "d.jpg.txt", "Z.Jpg"})
     Touch(name);
   ASSERT_EQ(mkdir((folder_ + "sub.jpg").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((folder_ + "real").c_str(), 0755), 0);
-  ASSERT_EQ(symlink((folder_ + "real").c_str(), (folder_ + "link.jpg").c_str()), 0);
-  ASSERT_EQ(symlink((folder_ + "b.jpg").c_str(), (folder_ + "file-link.jpg").c_str()), 0);
-  const std::vector<std::string> expected = {".h.jpg", "A.JPG", "b.jpg",
-                                             "file-link.jpg", "Z.Jpg", "_u.jpg"};
+  ASSERT_EQ(symlink((folder_ + "real").c_str(), (folder_ + "link.jpg").c_str()),
+            0);
+  ASSERT_EQ(
+      symlink((folder_ + "b.jpg").c_str(), (folder_ + "file-link.jpg").c_str()),
+      0);
+  const std::vector<std::string> expected = {
+      ".h.jpg", "A.JPG", "b.jpg", "file-link.jpg", "Z.Jpg", "_u.jpg"};
   EXPECT_EQ(platform::FindFiles(folder_, ".jpg"), expected);
   EXPECT_EQ(platform::FindFiles(folder_, ".JPG"), expected);
   EXPECT_TRUE(platform::FindFiles(folder_ + "missing/", ".jpg").empty());
@@ -85,9 +89,15 @@ TEST_F(TempFolder, FileExistsOnlyForRegularFiles) {
   Touch("dane.txt");
   ASSERT_EQ(mkdir((folder_ + "folder.txt").c_str(), 0755), 0);
   ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0644), 0);
-  ASSERT_EQ(symlink((folder_ + "dane.txt").c_str(), (folder_ + "link.txt").c_str()), 0);
-  ASSERT_EQ(symlink((folder_ + "fifo.txt").c_str(), (folder_ + "fifo-link.txt").c_str()), 0);
-  ASSERT_EQ(symlink((folder_ + "none").c_str(), (folder_ + "dangling.txt").c_str()), 0);
+  ASSERT_EQ(
+      symlink((folder_ + "dane.txt").c_str(), (folder_ + "link.txt").c_str()),
+      0);
+  ASSERT_EQ(symlink((folder_ + "fifo.txt").c_str(),
+                    (folder_ + "fifo-link.txt").c_str()),
+            0);
+  ASSERT_EQ(
+      symlink((folder_ + "none").c_str(), (folder_ + "dangling.txt").c_str()),
+      0);
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(sock, 0);
   sockaddr_un address{};
@@ -95,16 +105,22 @@ TEST_F(TempFolder, FileExistsOnlyForRegularFiles) {
   const std::string socket_path = folder_ + "socket.txt";
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address),
+            0);
   const struct {
     std::string path;
     bool exists;
   } cases[] = {
-      {folder_ + "dane.txt", true},       {folder_ + "link.txt", true},
-      {folder_ + "folder.txt", false},    {folder_ + "fifo.txt", false},
-      {folder_ + "fifo-link.txt", false}, {folder_ + "dangling.txt", false},
-      {socket_path, false},               {folder_ + "missing.txt", false},
-      {"/dev/null", false},               {"/dev/zero", false},
+      {folder_ + "dane.txt", true},
+      {folder_ + "link.txt", true},
+      {folder_ + "folder.txt", false},
+      {folder_ + "fifo.txt", false},
+      {folder_ + "fifo-link.txt", false},
+      {folder_ + "dangling.txt", false},
+      {socket_path, false},
+      {folder_ + "missing.txt", false},
+      {"/dev/null", false},
+      {"/dev/zero", false},
       {"", false},
   };
   for (const auto& c : cases)
@@ -132,7 +148,8 @@ std::string Contents(const std::string& path) {
   std::string text;
   char buffer[256];
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    text.append(buffer, got);
   (void)std::fclose(f);
   return text;
 }
@@ -150,13 +167,18 @@ TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
     EXPECT_FALSE(file.value.Close());
   }
   EXPECT_EQ(Contents(page), "abb");
-  EXPECT_EQ(platform::OpenForAppend(folder_ + "missing.htm").error.value(), ENOENT);
+  EXPECT_EQ(platform::OpenForAppend(folder_ + "missing.htm").error.value(),
+            ENOENT);
   EXPECT_EQ(Contents(folder_ + "missing.htm"), "(none)");
 
   // A link at the path, to a file or to nothing: neither open goes through.
   Touch("outside.htm");
-  ASSERT_EQ(symlink((folder_ + "outside.htm").c_str(), (folder_ + "link.htm").c_str()), 0);
-  ASSERT_EQ(symlink((folder_ + "nothing.htm").c_str(), (folder_ + "dangling.htm").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "outside.htm").c_str(),
+                    (folder_ + "link.htm").c_str()),
+            0);
+  ASSERT_EQ(symlink((folder_ + "nothing.htm").c_str(),
+                    (folder_ + "dangling.htm").c_str()),
+            0);
   for (const char* name : {"link.htm", "dangling.htm"}) {
     for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend})
       EXPECT_EQ(open(folder_ + name).error.value(), ELOOP) << name;
@@ -214,9 +236,11 @@ TEST_F(TempFolder, CreateEmptyFileRefusesALinkAtThePath) {
 }
 
 TEST(FoldFileNameTest, FoundNamesStayAsFound) {
+  // clang-format off
   for (const std::string name :
        {"  lead.png", "trail.png \t", "\r\nA.JPG", "\xA3\xF3" "d\xBC.jpg", ""})
     EXPECT_EQ(platform::FoldFileName(name), name);
+  // clang-format on
 }
 
 // The month names of a Polish locale, spelled in utf-8 there, reach the
@@ -225,7 +249,8 @@ TEST(FoldFileNameTest, FoundNamesStayAsFound) {
 TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
   const std::string make = "localedef -i pl_PL -f UTF-8 '" + folder_ +
                            "pl_PL.UTF-8' >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef or pl_PL missing";
+  if (std::system(make.c_str()) != 0)
+    GTEST_SKIP() << "localedef or pl_PL missing";
   const char* old_path = std::getenv("LOCPATH");
   const std::string saved = old_path ? old_path : "";
   setenv("LOCPATH", folder_.c_str(), 1);
@@ -234,11 +259,16 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
   const std::string october = platform::LongMonthName(10);
   const std::string december = platform::LongMonthName(12);
   (void)std::setlocale(LC_TIME, "C");
-  if (old_path) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
+  if (old_path)
+    setenv("LOCPATH", saved.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
   if (!polish) GTEST_SKIP() << "the Polish locale did not load";
   // The locale gives the genitive forms of a date ("22 grudnia 2026").
   EXPECT_EQ(september, "wrze\x9Cnia");
-  EXPECT_EQ(october, "pa\x9F" "dziernika");
+  EXPECT_EQ(october,
+            "pa\x9F"
+            "dziernika");
   EXPECT_EQ(december, "grudnia");
 }
 

@@ -170,9 +170,14 @@ std::string ToAnsiCodePage(std::string_view utf8) {
 
 namespace {
 
-HANDLE AsHandle(const File& file) {
-  return reinterpret_cast<HANDLE>(file.native());
+// A File keeps its handle as a number, so that platform.h needs no
+// <windows.h>; this is the one way back.
+HANDLE ToHandle(std::intptr_t native) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the number came from a HANDLE
+  return reinterpret_cast<HANDLE>(native);
 }
+
+HANDLE AsHandle(const File& file) { return ToHandle(file.native()); }
 
 std::error_code LastError() {
   return {static_cast<int>(GetLastError()), std::system_category()};
@@ -186,7 +191,7 @@ bool StartsWith(std::wstring_view text, std::wstring_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-// ---- Paths at the seam ---------------------------------------------------
+// ---- Paths at the seam -----------------------------------------------------
 
 // Below this length a path goes to the system as it stands; from it on the
 // system wants the full path behind "\\?\" (a folder's own limit is 12
@@ -198,7 +203,8 @@ std::wstring FullPath(const std::wstring& path) {
   for (;;) {
     if (size == 0) return path;
     std::wstring full(size, L'\0');
-    const DWORD got = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    const DWORD got =
+        GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     if (got == 0) return path;
     if (got < size) {
       full.resize(got);
@@ -214,8 +220,7 @@ std::wstring FullPath(const std::wstring& path) {
 std::wstring SystemPath(std::string_view path) {
   std::wstring wide = Widen(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\"))
-    return wide;
+  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
   // A short relative path can still be long once the current folder is put
   // in front of it.
   std::wstring full = FullPath(wide);
@@ -234,13 +239,13 @@ bool IsDeviceName(const std::wstring& system_path) {
          full.find(L'\\', 4) == std::wstring::npos;
 }
 
-// ---- Handles and the standard streams ----------------------------------------
+// ---- Handles and the standard streams --------------------------------------
 
 // A handle that the parent passed but that names nothing open.
 bool IsUsable(HANDLE handle) {
   DWORD flags = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         GetHandleInformation(handle, &flags);
+         GetHandleInformation(handle, &flags) != 0;
 }
 
 bool IsConsoleHandle(HANDLE handle) {
@@ -278,7 +283,7 @@ Result<std::int64_t> WriteAll(HANDLE handle, std::string_view bytes) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(
         static_cast<std::int64_t>(bytes.size()), kMaxChunk));
     DWORD put = 0;
-    if (!WriteFile(handle, bytes.data(), chunk, &put, nullptr))
+    if (WriteFile(handle, bytes.data(), chunk, &put, nullptr) == 0)
       return {total, LastError()};
     if (put == 0)  // the run time's own code for a full disk
       return {total, {in_out_code::kDiskFull, std::system_category()}};
@@ -298,7 +303,7 @@ std::error_code WriteConsoleAll(HANDLE handle, std::string_view utf8) {
     const DWORD chunk =
         static_cast<DWORD>(std::min(rest.size(), kConsoleChunk));
     DWORD put = 0;
-    if (!WriteConsoleW(handle, rest.data(), chunk, &put, nullptr))
+    if (WriteConsoleW(handle, rest.data(), chunk, &put, nullptr) == 0)
       return LastError();
     if (put == 0) return Win32Error(ERROR_WRITE_FAULT);
     rest.remove_prefix(put);
@@ -310,7 +315,7 @@ std::error_code WriteConsoleAll(HANDLE handle, std::string_view utf8) {
 Result<std::int64_t> ReadOnce(HANDLE handle, char* buffer, std::int64_t size) {
   DWORD got = 0;
   const DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
-  if (ReadFile(handle, buffer, chunk, &got, nullptr)) return {got, {}};
+  if (ReadFile(handle, buffer, chunk, &got, nullptr) != 0) return {got, {}};
   const DWORD code = GetLastError();
   if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, {}};
   return {0, Win32Error(code)};
@@ -337,13 +342,15 @@ constexpr wchar_t kCtrlZ = 26;
 Result<bool> ReadConsoleText(HANDLE handle, InputState& in) {
   wchar_t buffer[2048];
   DWORD start = 0;
-  if (in.held_surrogate) buffer[start++] = std::exchange(in.held_surrogate, 0);
+  if (in.held_surrogate != 0)
+    buffer[start++] = std::exchange(in.held_surrogate, 0);
   DWORD got = 0;
-  if (!ReadConsoleW(handle, buffer + start, 2048 - start, &got, nullptr))
+  if (ReadConsoleW(handle, buffer + start, 2048 - start, &got, nullptr) == 0)
     return {false, LastError()};
   DWORD mode = 0;
-  if (got == 0 || (buffer[start] == kCtrlZ && GetConsoleMode(handle, &mode) &&
-                   (mode & ENABLE_PROCESSED_INPUT) != 0))
+  if (got == 0 ||
+      (buffer[start] == kCtrlZ && GetConsoleMode(handle, &mode) != 0 &&
+       (mode & ENABLE_PROCESSED_INPUT) != 0))
     return {false, {}};
   DWORD length = start + got;
   if (IsHighSurrogate(static_cast<unsigned>(buffer[length - 1])))
@@ -364,7 +371,7 @@ Result<bool> ReadRedirectedText(HANDLE handle, InputState& in) {
   size_t length = start + static_cast<size_t>(got.value);
   if (got.value == 0) {
     if (length == 0) return {false, {}};
-  } else if (IsDBCSLeadByte(static_cast<BYTE>(buffer[length - 1]))) {
+  } else if (IsDBCSLeadByte(static_cast<BYTE>(buffer[length - 1])) != 0) {
     in.held_lead_byte.assign(1, buffer[--length]);
   }
   in.converted = FromCodePage({buffer, length}, CP_ACP);
@@ -374,8 +381,8 @@ Result<bool> ReadRedirectedText(HANDLE handle, InputState& in) {
 Result<File> Open(const std::string& path, DWORD access, DWORD share,
                   DWORD disposition, DWORD flags = 0) {
   HANDLE handle =
-      CreateFileW(SystemPath(path).c_str(), access, share, nullptr,
-                  disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+      CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
+                  FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {File(), LastError()};
   return {File(reinterpret_cast<std::intptr_t>(handle)), {}};
 }
@@ -490,8 +497,9 @@ Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size) {
       if (!in.converted.empty()) break;  // a read may hold half a character
     }
   }
-  const size_t count = std::min(in.converted.size() - in.next,
-                                static_cast<size_t>(std::max<std::int64_t>(size, 0)));
+  const size_t count =
+      std::min(in.converted.size() - in.next,
+               static_cast<size_t>(std::max<std::int64_t>(size, 0)));
   std::copy_n(in.converted.data() + in.next, count, buffer);
   in.next += count;
   return {static_cast<std::int64_t>(count), {}};
@@ -513,12 +521,12 @@ int InOutErrorCode(std::error_code error) { return error.value(); }
 std::string SystemErrorText(std::error_code error) {
   const DWORD native_error = static_cast<DWORD>(error.value());
   wchar_t* buffer = nullptr;
-  DWORD got = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, native_error, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-      nullptr);
-  std::string text = got && buffer ? Narrow({buffer, got}) : std::string();
+  DWORD got = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, native_error, 0,
+                             reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = got != 0 && buffer ? Narrow({buffer, got}) : std::string();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
     text.pop_back();
@@ -592,7 +600,7 @@ bool FileExists(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool is_file = GetFileType(handle) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandle(handle, &info) &&
+                       GetFileInformationByHandle(handle, &info) != 0 &&
                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(handle);
   return is_file;
@@ -612,14 +620,13 @@ namespace {
 template <typename Take>
 void SearchFolder(const std::string& pattern, Take take) {
   WIN32_FIND_DATAW entry;
-  HANDLE search =
-      FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &entry,
-                       FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic,
+                                   &entry, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!take(std::wstring_view(entry.cFileName), entry.dwFileAttributes))
       break;
-  } while (FindNextFileW(search, &entry));
+  } while (FindNextFileW(search, &entry) != 0);
   FindClose(search);
 }
 
@@ -644,11 +651,10 @@ std::vector<std::string> FindFiles(const std::string& folder,
 bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
   bool found = false;
   if (name.empty()) return false;
-  SearchFolder(folder + std::string(name),
-               [&](std::wstring_view entry, DWORD) {
-                 found = Narrow(entry) == name;
-                 return !found;
-               });
+  SearchFolder(folder + std::string(name), [&](std::wstring_view entry, DWORD) {
+    found = Narrow(entry) == name;
+    return !found;
+  });
   return found;
 }
 
@@ -689,8 +695,8 @@ bool NamesMatch(std::wstring_view a, std::wstring_view b) {
 
 bool IsReparsePoint(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return GetFileInformationByHandle(handle, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // Whether a handle opened at `path` is open on a file of another name or
@@ -724,7 +730,8 @@ bool IsOpenThroughLink(HANDLE handle, const std::string& path) {
 }  // namespace
 
 std::error_code ResetAttributes(const std::string& path) {
-  return SetFileAttributesW(SystemPath(path).c_str(), FILE_ATTRIBUTE_ARCHIVE)
+  const std::wstring system_path = SystemPath(path);
+  return SetFileAttributesW(system_path.c_str(), FILE_ATTRIBUTE_ARCHIVE) != 0
              ? std::error_code()
              : LastError();
 }
@@ -739,28 +746,28 @@ std::error_code RemoveFile(const std::string& path) {
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
-    const bool followed = !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
+    const bool followed =
+        !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
     CloseHandle(handle);
     if (followed) return LinkAtPath();
   }
-  return DeleteFileW(SystemPath(path).c_str()) ? std::error_code()
-                                               : LastError();
+  return DeleteFileW(SystemPath(path).c_str()) != 0 ? std::error_code()
+                                                    : LastError();
 }
 
 std::error_code File::Close() {
   if (!IsOpen()) return {};
-  HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(native_, kNone));
-  return CloseHandle(handle) ? std::error_code() : LastError();
+  HANDLE handle = ToHandle(std::exchange(native_, kNone));
+  return CloseHandle(handle) != 0 ? std::error_code() : LastError();
 }
-
 
 // Made new where nothing stands at the path: CREATE_NEW also refuses every
 // link, even one that leads nowhere. A file that was there already is
 // emptied only once it is known to be the folder's own, so that nothing
 // outside the folder is created or emptied.
 Result<File> CreateEmptyFile(const std::string& path) {
-  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
-                              CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+                              FILE_FLAG_OPEN_REPARSE_POINT);
   if (!created.error || created.error.value() != ERROR_FILE_EXISTS)
     return created;
   Result<File> opened = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
@@ -786,7 +793,7 @@ Result<File> OpenForAppend(const std::string& path) {
   if (IsOpenThroughLink(AsHandle(opened.value), path))
     return {File(), LinkAtPath()};
   LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END))
+  if (SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END) == 0)
     return {File(), LastError()};
   return opened;
 }
@@ -820,7 +827,7 @@ Result<std::int64_t> WriteGather(const File& file,
 std::error_code SeekTo(const File& file, std::int64_t offset) {
   LARGE_INTEGER at{};
   at.QuadPart = offset;
-  return SetFilePointerEx(AsHandle(file), at, nullptr, FILE_BEGIN)
+  return SetFilePointerEx(AsHandle(file), at, nullptr, FILE_BEGIN) != 0
              ? std::error_code()
              : LastError();
 }
@@ -832,8 +839,8 @@ Result<std::int64_t> ReadBytes(const File& file, char* buffer,
 
 std::error_code TruncateFile(const File& file) {
   LARGE_INTEGER zero{};
-  if (SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_BEGIN) &&
-      SetEndOfFile(AsHandle(file)))
+  if (SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_BEGIN) != 0 &&
+      SetEndOfFile(AsHandle(file)) != 0)
     return {};
   return LastError();
 }
@@ -848,12 +855,12 @@ Date LocalDate() {
 std::string LongMonthName(int month) {
   if (month < 1 || month > 12) return std::string();
   wchar_t name[80];
-  const int got =
-      GetLocaleInfoW(LOCALE_USER_DEFAULT,
-                     static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1), name,
-                     static_cast<int>(std::size(name)));
+  const int got = GetLocaleInfoW(
+      LOCALE_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1),
+      name, static_cast<int>(std::size(name)));
   if (got <= 1) return EnglishMonthName(month);
-  const std::string bytes = ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
+  const std::string bytes =
+      ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
   return bytes.empty() ? EnglishMonthName(month) : bytes;
 }
 

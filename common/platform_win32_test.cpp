@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <string>
 #include <vector>
 
 #include "failure.h"
@@ -34,7 +34,7 @@ std::error_code Win32Error(int code) { return {code, std::system_category()}; }
 
 bool PolishSystem() {
   const char* locale = std::getenv("LC_ALL");
-  return locale && std::string(locale).rfind("pl_PL", 0) == 0;
+  return locale != nullptr && std::string(locale).rfind("pl_PL", 0) == 0;
 }
 
 std::string Utf8(const std::u8string& text) {
@@ -43,17 +43,24 @@ std::string Utf8(const std::u8string& text) {
 
 TEST(Win32TextTest, UnicodeAndBackKeepsEveryNameWindowsCanHold) {
   const std::wstring names[] = {
-      L"\u017c\u00f3\u0142w.jpg", L"\u043a\u043e\u0442.jpg",
+      L"\u017c\u00f3\u0142w.jpg",
+      L"\u043a\u043e\u0442.jpg",
       L"\u732b\U0001F408.png",
-      L"lone \xD83D high", L"lone \xDE00 low", L"\xDE00\xD83D reversed",
+      L"lone \xD83D high",
+      L"lone \xDE00 low",
+      L"\xDE00\xD83D reversed",
       L"\xD83D",
   };
   for (const std::wstring& name : names)
     EXPECT_EQ(platform::Widen(platform::Narrow(name)), name);
   EXPECT_EQ(platform::Narrow(L"\u0142\U0001F408"), Utf8(u8"\u0142\U0001F408"));
   // A byte that starts no character, an overlong form, a cut-off one.
-  EXPECT_EQ(platform::Widen("a\xFF" "b\xC0\xAF" "c\xE2\x82"),
-            L"a\xFFFD" L"b\xFFFD\xFFFD" L"c\xFFFD\xFFFD");
+  EXPECT_EQ(platform::Widen("a\xFF"
+                            "b\xC0\xAF"
+                            "c\xE2\x82"),
+            L"a\xFFFD"
+            L"b\xFFFD\xFFFD"
+            L"c\xFFFD\xFFFD");
 }
 
 TEST(Win32TextTest, LowerCaseIsUnicodesAndThatOfCodePage1250) {
@@ -76,7 +83,10 @@ TEST(Win32TextTest, LowerCaseIsUnicodesAndThatOfCodePage1250) {
   for (const auto& [text, folded] : cases)
     EXPECT_EQ(platform::LowerCase(Utf8(text)), Utf8(folded));
   // Bytes that are no UTF-8 stay; the letters around them fold.
-  EXPECT_EQ(platform::LowerCase("\xA3" "A\xFF\xC5\x81"), "\xA3" "a\xFF\xC5\x82");
+  EXPECT_EQ(platform::LowerCase("\xA3"
+                                "A\xFF\xC5\x81"),
+            "\xA3"
+            "a\xFF\xC5\x82");
   EXPECT_EQ(platform::FoldFileName(" A.JPG "), " a.jpg ");
 }
 
@@ -88,7 +98,8 @@ TEST(Win32CodePageTest, RedirectedStreamsGetTheCodePages) {
   // A character the code page lacks: its best fit, or "?".
   EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\u043a\u043e\u0442")), "???");
   // A character beyond U+FFFF is one character, whatever UTF-16 makes of it.
-  EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\U0001F408.jpg \U0001F4F7")), "?.jpg ?");
+  EXPECT_EQ(platform::ToAnsiCodePage(Utf8(u8"\U0001F408.jpg \U0001F4F7")),
+            "?.jpg ?");
   EXPECT_EQ(platform::ToOemCodePage(Utf8(u8"\U0001F408")), "?");
   EXPECT_EQ(platform::ToAnsiCodePage(""), "");
   EXPECT_EQ(platform::FromCodePage("\xBF\xF3\xB3w", 1250),
@@ -104,7 +115,8 @@ TEST(Win32PathTest, DriveLettersAndTwoSeparatorsMakeAPathAbsolute) {
   for (const char* path : {"c:", "c:x", "\\x", "/x", "x\\\\y", ""})
     EXPECT_FALSE(platform::IsAbsolutePath(path)) << path;
   for (char c : {'\\', '/', ':'}) EXPECT_TRUE(platform::IsPathSeparator(c));
-  EXPECT_EQ(platform::NormalizePath(" \tC:\\Foto\\A.JPG\r\n"), "c:\\foto\\a.jpg");
+  EXPECT_EQ(platform::NormalizePath(" \tC:\\Foto\\A.JPG\r\n"),
+            "c:\\foto\\a.jpg");
 }
 
 TEST(Win32ProcessTest, ModuleNameKeepsItsExtension) {
@@ -139,8 +151,9 @@ class Win32Folder : public TestFolder {
     if (file.error) return "(cannot open)";
     char buffer[64];
     return std::string(
-        buffer, static_cast<size_t>(
-                    platform::ReadBytes(file.value, buffer, sizeof buffer).value));
+        buffer,
+        static_cast<size_t>(
+            platform::ReadBytes(file.value, buffer, sizeof buffer).value));
   }
   static std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -161,19 +174,30 @@ TEST_F(Win32Folder, FindFilesMatchesWithoutCaseAndSkipsFolders) {
 
 TEST_F(Win32Folder, OnlyLongNamesMatchAndEveryNameIsFound) {
   const std::u8string names[] = {
-      u8"index.html", u8"notes.htmlx", u8"a.htm", u8"B.HTM",
-      u8"IMG_0001.JPG_original", u8"a.jpg~", u8"x.jpg",
-      u8"\u043a\u043e\u0442.jpg", u8"\u0434\u043e\u043c.jpg",
-      u8"Espa\u00f1a.JPG", u8"\u732b\U0001F408.jpg", u8"\u0396\u03ce\u03bf.\u017bAB",
+      u8"index.html",
+      u8"notes.htmlx",
+      u8"a.htm",
+      u8"B.HTM",
+      u8"IMG_0001.JPG_original",
+      u8"a.jpg~",
+      u8"x.jpg",
+      u8"\u043a\u043e\u0442.jpg",
+      u8"\u0434\u043e\u043c.jpg",
+      u8"Espa\u00f1a.JPG",
+      u8"\u732b\U0001F408.jpg",
+      u8"\u0396\u03ce\u03bf.\u017bAB",
   };
   for (const std::u8string& name : names) Touch(Utf8(name));
   // Made on disk under the very names, not under look-alikes.
-  EXPECT_TRUE(std::filesystem::exists(dir_ / std::filesystem::path(u8"\u043a\u043e\u0442.jpg")));
+  EXPECT_TRUE(std::filesystem::exists(
+      dir_ / std::filesystem::path(u8"\u043a\u043e\u0442.jpg")));
   EXPECT_EQ(Sorted(platform::FindFiles(folder_, ".htm")),
             (std::vector<std::string>{"B.HTM", "a.htm"}));
-  EXPECT_EQ(Sorted(platform::FindFiles(folder_, ".jpg")),
-            Sorted({Utf8(u8"Espa\u00f1a.JPG"), "x.jpg", Utf8(u8"\u0434\u043e\u043c.jpg"),
-                    Utf8(u8"\u043a\u043e\u0442.jpg"), Utf8(u8"\u732b\U0001F408.jpg")}));
+  EXPECT_EQ(
+      Sorted(platform::FindFiles(folder_, ".jpg")),
+      Sorted(
+          {Utf8(u8"Espa\u00f1a.JPG"), "x.jpg", Utf8(u8"\u0434\u043e\u043c.jpg"),
+           Utf8(u8"\u043a\u043e\u0442.jpg"), Utf8(u8"\u732b\U0001F408.jpg")}));
   // Letters beyond ASCII are matched without regard to case too.
   EXPECT_EQ(platform::FindFiles(folder_, Utf8(u8".\u017cab")),
             (std::vector<std::string>{Utf8(u8"\u0396\u03ce\u03bf.\u017bAB")}));
@@ -186,11 +210,14 @@ TEST_F(Win32Folder, AnEntryIsNamedOnlyByItsExactSpelling) {
   EXPECT_TRUE(platform::FolderHasEntryNamed(folder_, "Dane.txt"));
   EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "dane.txt"));
   EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "DANE.TXT"));
-  EXPECT_TRUE(platform::FolderHasEntryNamed(folder_, Utf8(u8"\u017b\u00f3\u0142w.txt")));
-  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, Utf8(u8"\u017c\u00f3\u0142w.txt")));
+  EXPECT_TRUE(platform::FolderHasEntryNamed(folder_,
+                                            Utf8(u8"\u017b\u00f3\u0142w.txt")));
+  EXPECT_FALSE(platform::FolderHasEntryNamed(
+      folder_, Utf8(u8"\u017c\u00f3\u0142w.txt")));
   EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, "none.txt"));
   EXPECT_FALSE(platform::FolderHasEntryNamed(folder_, ""));
-  EXPECT_FALSE(platform::FolderHasEntryNamed(folder_ + "missing\\", "Dane.txt"));
+  EXPECT_FALSE(
+      platform::FolderHasEntryNamed(folder_ + "missing\\", "Dane.txt"));
 }
 
 TEST_F(Win32Folder, FilesAndFoldersAreToldApart) {
@@ -227,7 +254,8 @@ TEST_F(Win32Folder, ANewPageIsSharedWithNoOtherOpener) {
   ASSERT_FALSE(page.error);
   const std::error_code refused =
       platform::OpenForReading(folder_ + "ani0000.htm").error;
-  EXPECT_EQ(InOutErrorMessage(platform::InOutErrorCode(refused)), "I/O error 32");
+  EXPECT_EQ(InOutErrorMessage(platform::InOutErrorCode(refused)),
+            "I/O error 32");
   ClearTarget(folder_ + "ani0000.htm");  // fails silently while it is open
   EXPECT_FALSE(page.value.Close());
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0000.htm"));

@@ -12,9 +12,7 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string Trim(std::string_view text) {
-  return std::string(TrimView(text));
-}
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string Spaces(std::int32_t count) {
   return count > 0 ? std::string(static_cast<size_t>(count), ' ')
@@ -30,7 +28,8 @@ namespace {
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
   std::array<unsigned char, 256> table{};
   for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 32);
+  for (int c = 'A'; c <= 'Z'; ++c)
+    table[c] = static_cast<unsigned char>(c + 32);
   // Capitals of Windows-1250 outside the C0..DE block, with their small pair.
   constexpr unsigned char pairs[][2] = {
       {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E}, {0x8F, 0x9F},
@@ -55,9 +54,7 @@ std::string FoldWindows1250(std::string_view text) {
   return folded;
 }
 
-std::string DecimalText(long long value) {
-  return std::to_string(value);
-}
+std::string DecimalText(long long value) { return std::to_string(value); }
 
 std::string EnglishMonthName(int month) {
   static const char* const kNames[] = {

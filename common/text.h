@@ -8,9 +8,7 @@
 #include <string_view>
 
 // Bytes 0 to 32 are blanks; bytes from 128 up never are.
-inline bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Removes blanks from both ends.
 std::string_view TrimView(std::string_view text);

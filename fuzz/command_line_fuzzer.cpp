@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(argument.find('"') == std::string::npos);
   Check(argument.find('\0') == std::string::npos);
   Check(argument.size() <= text.size());
-  if (text.find('"') == std::string::npos)
-    Check(argument == SecondWord(text));
+  if (text.find('"') == std::string::npos) Check(argument == SecondWord(text));
 
   // An empty quoted argument in front changes nothing.
   Check(FirstArgumentOfCommandLine("p \"\" " + text) ==

@@ -18,9 +18,12 @@ void Check(bool holds) {
 
 int DigitValue(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'z') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    value = c - 'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -52,8 +55,8 @@ std::optional<std::int32_t> Model(std::string_view text) {
   for (char c : text) magnitude = magnitude * base + DigitValue(c, base);
   if (base == 16) {
     // All 32 bits are the value's; the top one makes it negative.
-    std::int64_t value = magnitude >= 0x80000000LL ? magnitude - 0x100000000LL
-                                                   : magnitude;
+    std::int64_t value =
+        magnitude >= 0x80000000LL ? magnitude - 0x100000000LL : magnitude;
     if (negative) value = -value;
     if (value == 0x80000000LL) value = -value;  // -(-2^31) wraps to itself
     return static_cast<std::int32_t>(value);

@@ -30,8 +30,9 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool Inside(std::string_view part, std::string_view whole) {
-  return part.empty() || (part.data() >= whole.data() &&
-                          part.data() + part.size() <= whole.data() + whole.size());
+  return part.empty() ||
+         (part.data() >= whole.data() &&
+          part.data() + part.size() <= whole.data() + whole.size());
 }
 
 }  // namespace
@@ -73,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Inside(rest, line));
     Check(rest.size() <= before);
     Check(field.find(separator[0]) == std::string_view::npos);
-    const size_t piece = std::min<size_t>(static_cast<size_t>(i), pieces.size() - 1);
-    Check(Trimmed(field) == (trimmed.empty() ? std::string_view() : pieces[piece]));
+    const size_t piece =
+        std::min<size_t>(static_cast<size_t>(i), pieces.size() - 1);
+    Check(Trimmed(field) ==
+          (trimmed.empty() ? std::string_view() : pieces[piece]));
   }
 
   // Without a separator nothing is cut, but the line is still trimmed.

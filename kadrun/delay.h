@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 // Leading spaces, an optional sign, then decimal digits or hexadecimal ones
 // behind "$", "x", "X", "0x" or "0X"; nothing may follow. Signed 32-bit

@@ -37,7 +37,7 @@ TEST(ConvertIntegerTest, RunTimeIntegerConversion) {
       {"-$1", -1},
       {"$00000000001", 1},
       {"$7FFFFFFF", kMax},
-      {"$80000000", kMin},   // top bit set reads as negative
+      {"$80000000", kMin},  // top bit set reads as negative
       {"$FFFFFFFF", -1},
       // Not converting.
       {"", std::nullopt},
@@ -47,8 +47,8 @@ TEST(ConvertIntegerTest, RunTimeIntegerConversion) {
       {"--5", std::nullopt},
       {"+-5", std::nullopt},
       {"- 5", std::nullopt},
-      {"5 ", std::nullopt},       // trailing space
-      {"\t5", std::nullopt},      // only code 32 leads
+      {"5 ", std::nullopt},   // trailing space
+      {"\t5", std::nullopt},  // only code 32 leads
       {"abc", std::nullopt},
       {"12a", std::nullopt},
       {"1.5", std::nullopt},
@@ -76,29 +76,20 @@ TEST(AcceptedDelayTest, DecimalValueOrThree) {
     std::string answer;
     std::string seconds;
   } cases[] = {
-      {"", "3"},
-      {" ", "3"},
-      {"0", "3"},
-      {"-1", "3"},
-      {"-2147483648", "3"},
-      {"abc", "3"},
-      {"5 ", "3"},
-      {"\t5", "3"},
-      {"2147483648", "3"},
-      {"$80000000", "3"},          // negative
-      {"$FFFFFFFF", "3"},
-      {"1", "1"},
-      {"5", "5"},
-      {"  5", "5"},                 // written without the spaces,
-      {"007", "7"},                 // the zeros,
-      {"+05", "5"},                 // the sign,
-      {"$A", "10"},                 // or the hexadecimal form
-      {"0x0A", "10"},
-      {"x1f", "31"},
-      {"2147483647", "2147483647"},
+      {"", "3"},          {" ", "3"},           {"0", "3"},
+      {"-1", "3"},        {"-2147483648", "3"}, {"abc", "3"},
+      {"5 ", "3"},        {"\t5", "3"},         {"2147483648", "3"},
+      {"$80000000", "3"},  // negative
+      {"$FFFFFFFF", "3"}, {"1", "1"},           {"5", "5"},
+      {"  5", "5"},  // written without the spaces,
+      {"007", "7"},  // the zeros,
+      {"+05", "5"},  // the sign,
+      {"$A", "10"},  // or the hexadecimal form
+      {"0x0A", "10"},     {"x1f", "31"},        {"2147483647", "2147483647"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AcceptedDelay(c.answer), c.seconds) << "answer: \"" << c.answer << "\"";
+    EXPECT_EQ(AcceptedDelay(c.answer), c.seconds)
+        << "answer: \"" << c.answer << "\"";
 }
 
 }  // namespace

@@ -24,14 +24,20 @@ struct SlideshowRun {
 };
 
 void WriteNotes() {
-  console::WriteLine("UWAGA: 1. Przed skorzystaniem z programu \"Kalejdor\", nalezy");
-  console::WriteLine("          (jezeli zachodzi taka potrzeba) najpierw wykonac zmiane");
-  console::WriteLine("          rozmiaru zdjecia w innym programie (np. IrfanView");
+  console::WriteLine(
+      "UWAGA: 1. Przed skorzystaniem z programu \"Kalejdor\", nalezy");
+  console::WriteLine(
+      "          (jezeli zachodzi taka potrzeba) najpierw wykonac zmiane");
+  console::WriteLine(
+      "          rozmiaru zdjecia w innym programie (np. IrfanView");
   console::WriteLine("          lub FastStone Photo Resizer).");
   console::WriteBlankLine();
-  console::WriteLine("       2. Program \"Kalejdor\" mozna w kazdej chwili wylaczyc,");
-  console::WriteLine("          klikajac lewym przyciskiem myszy na znaku X tego okna");
-  console::WriteLine("          lub naciskajac kombinacje klawiszy ALT(lewy)+SPACJA");
+  console::WriteLine(
+      "       2. Program \"Kalejdor\" mozna w kazdej chwili wylaczyc,");
+  console::WriteLine(
+      "          klikajac lewym przyciskiem myszy na znaku X tego okna");
+  console::WriteLine(
+      "          lub naciskajac kombinacje klawiszy ALT(lewy)+SPACJA");
   console::WriteLine("          i wybierajac z menu polecenie ZAMKNIJ.");
   console::WriteBlankLine();
   console::WriteBlankLine();
@@ -40,7 +46,8 @@ void WriteNotes() {
 // Only the folder and the extension of the argument are used; the named
 // picture need not exist.
 void ResolveArgument(SlideshowRun& run) {
-  run.SourcePath = AbsolutePath(platform::NormalizePath(platform::FirstArgument()));
+  run.SourcePath =
+      AbsolutePath(platform::NormalizePath(platform::FirstArgument()));
   run.ImageDir = Trim(FolderPart(run.SourcePath));
   console::WriteBlankLine();
   console::WriteLine("Zdjecia beda pobierane z katalogu:");
@@ -54,7 +61,8 @@ void ResolveArgument(SlideshowRun& run) {
 
 // Names are kept as found: a trimmed " dup.png" would show "dup.png".
 void ListPictures(SlideshowRun& run) {
-  for (const std::string& name : platform::FindFiles(run.ImageDir, run.ImageExt))
+  for (const std::string& name :
+       platform::FindFiles(run.ImageDir, run.ImageExt))
     run.ImageList.push_back(platform::FoldFileName(name));
 }
 
@@ -85,7 +93,8 @@ int RunSlideshow() {
     console::WriteBlankLine();
     console::WriteBlankLine();
     console::WriteLine("BLAD -?Brak jakiegokolwiek rozszerzenia informujacego");
-    console::WriteLine("       o rodzaju plikow graficznych w danym katalogu! ");
+    console::WriteLine(
+        "       o rodzaju plikow graficznych w danym katalogu! ");
     console::WaitForEnter();
     return 0;
   }

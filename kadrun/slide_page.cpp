@@ -14,8 +14,8 @@ namespace {
 
 std::string IsoDate(const platform::Date& date) {
   char text[16];
-  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month,
-                date.day);
+  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year,
+                      date.month, date.day);
   return text;
 }
 
@@ -23,15 +23,26 @@ std::string IsoDate(const platform::Date& date) {
 // comes before or after them: letters, digits and the marks that are neither
 // separators, nor a scheme's colon, nor stripped, nor read as "/".
 bool PassesUnencodedInUrl(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+      (c >= '0' && c <= '9'))
     return true;
   switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-    case '@':
-      return true;
-    default:
-      return false;
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '@': return true;
+    default: return false;
   }
 }
 
@@ -89,9 +100,10 @@ std::string SlidePageText(const SlidePageValues& v) {
   line(0, {"<!-- ", credit, " -->"});
   line(0, {"<!-- Data wykonania strony: ", IsoDate(v.Date), " -->"});
   line(0, {"<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">"});
-  line(0, {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"});
-  line(0, {"<META HTTP-EQUIV=\"refresh\" CONTENT=\"", v.DelaySeconds, "; URL=",
-           v.NextPageName, "\">"});
+  line(0, {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+           "charset=utf-8\">"});
+  line(0, {"<META HTTP-EQUIV=\"refresh\" CONTENT=\"", v.DelaySeconds,
+           "; URL=", v.NextPageName, "\">"});
   line(0, {"</HEAD><BODY BGCOLOR=\"black\">"});
   line(0, {"<CENTER><TABLE BORDER=\"0\">"});
   line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
@@ -99,11 +111,13 @@ std::string SlidePageText(const SlidePageValues& v) {
             "SIZE=\"3\" COLOR=\"#C0C0C0\">",
             v.PictureNumber, "&nbsp;/&nbsp;", v.PictureCount,
             "</FONT>&nbsp;</TD>"});
-  line(19, {"<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
-            "none\" HREF=\"",
-            v.GalleryPage, "\">"});
-  line(59, {"<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
-            "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>"});
+  line(19,
+       {"<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
+        "none\" HREF=\"",
+        v.GalleryPage, "\">"});
+  line(59,
+       {"<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
+        "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>"});
   line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
   line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
   line(19, {"<TD COLSPAN=\"2\" WIDTH=\"320\" ALIGN=\"center\"><IMG SRC=\"",

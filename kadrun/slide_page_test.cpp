@@ -32,19 +32,23 @@ std::string ExpectedPage(const std::string& delay, const std::string& next,
       "<!-- Data wykonania strony: " + date + " -->",
       R"(<META HTTP-EQUIV="Content-Language" CONTENT="pl">)",
       R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)",
-      R"(<META HTTP-EQUIV="refresh" CONTENT=")" + delay + "; URL=" + next + R"(">)",
+      R"(<META HTTP-EQUIV="refresh" CONTENT=")" + delay + "; URL=" + next +
+          R"(">)",
       R"(</HEAD><BODY BGCOLOR="black">)",
       R"(<CENTER><TABLE BORDER="0">)",
       Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
-      Indent(19) + R"(<TD WIDTH="160" ALIGN="left">&nbsp;<FONT FACE="Verdana" SIZE="3" COLOR="#C0C0C0">)" +
+      Indent(19) +
+          R"(<TD WIDTH="160" ALIGN="left">&nbsp;<FONT FACE="Verdana" SIZE="3" COLOR="#C0C0C0">)" +
           number + "&nbsp;/&nbsp;" + count + "</FONT>&nbsp;</TD>",
-      Indent(19) + R"(<TD WIDTH="160" ALIGN="right">&nbsp;<A STYLE="text-decoration: none" HREF=")" +
+      Indent(19) +
+          R"(<TD WIDTH="160" ALIGN="right">&nbsp;<A STYLE="text-decoration: none" HREF=")" +
           gallery + R"(">)",
-      Indent(59) + R"(<FONT FACE="Verdana" SIZE="3" COLOR="red"><B>X</B>&nbsp;<FONT COLOR="#C0C0C0">Zamknij</FONT></FONT></A>&nbsp;</TD>)",
+      Indent(59) +
+          R"(<FONT FACE="Verdana" SIZE="3" COLOR="red"><B>X</B>&nbsp;<FONT COLOR="#C0C0C0">Zamknij</FONT></FONT></A>&nbsp;</TD>)",
       Indent(19) + R"(<TD WIDTH="10">&nbsp;</TD></TR>)",
       Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
-      Indent(19) + R"(<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC=")" + src +
-          R"(" TITLE="Nazwa pliku:&nbsp;)" + title + R"("></TD>)",
+      Indent(19) + R"(<TD COLSPAN="2" WIDTH="320" ALIGN="center"><IMG SRC=")" +
+          src + R"(" TITLE="Nazwa pliku:&nbsp;)" + title + R"("></TD>)",
       Indent(19) + R"(<TD WIDTH="10">&nbsp;</TD></TR>)",
       Indent(15) + R"(<TR><TD WIDTH="10">&nbsp;</TD>)",
       Indent(19) + R"(<TD COLSPAN="2">&nbsp;</TD>)",
@@ -66,6 +70,7 @@ TEST(AuthorCreditTest, OneLineOfPrintableAscii) {
 }
 
 TEST(SlidePageTextTest, TwentyTwoLinesByteForByte) {
+  // clang-format off
   const struct {
     SlidePageValues values;
     std::string src, title, date;
@@ -78,18 +83,20 @@ TEST(SlidePageTextTest, TwentyTwoLinesByteForByte) {
        "Foto%2012.JPG", "Foto 12.JPG", "2026-12-22"},
       // The name reaches the browser unchanged: encoded in the source,
       // escaped in the tooltip; the other values go in as they are.
-      {{"10", "ani0003.htm", "a\"b#c%41d?e&f'g\xC5\x82.jpg", "x\"y", "3", "10000",
-        {999, 10, 1}},
+      {{"10", "ani0003.htm", "a\"b#c%41d?e&f'g\xC5\x82.jpg", "x\"y", "3",
+        "10000", {999, 10, 1}},
        "a%22b%23c%2541d%3Fe%26f'g%C5%82.jpg",
        "a&quot;b#c%41d?e&amp;f'g\xC5\x82.jpg", "0999-10-01"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const SlidePageValues& v = c.values;
-    EXPECT_EQ(SlidePageText(v),
-              ExpectedPage(std::string(v.DelaySeconds), std::string(v.NextPageName),
-                           c.src, c.title, std::string(v.GalleryPage),
-                           std::string(v.PictureNumber), std::string(v.PictureCount),
-                           c.date));
+    EXPECT_EQ(
+        SlidePageText(v),
+        ExpectedPage(std::string(v.DelaySeconds), std::string(v.NextPageName),
+                     c.src, c.title, std::string(v.GalleryPage),
+                     std::string(v.PictureNumber), std::string(v.PictureCount),
+                     c.date));
   }
 }
 
@@ -102,13 +109,16 @@ TEST(ImageValueTest, SourceEncodesAllButUnreservedBytesTitleEscapesMarkup) {
       {"", "", ""},
       {"a.jpg", "a.jpg", "a.jpg"},
       // The bytes that pass the source as they are.
-      {"AZaz09-._~!$'()*+,;=@", "AZaz09-._~!$'()*+,;=@", "AZaz09-._~!$'()*+,;=@"},
+      {"AZaz09-._~!$'()*+,;=@", "AZaz09-._~!$'()*+,;=@",
+       "AZaz09-._~!$'()*+,;=@"},
       // Every other ASCII mark; only & " < > change in the tooltip.
-      {" \"#%&/:<>?[\\]^`{|}", "%20%22%23%25%26%2F%3A%3C%3E%3F%5B%5C%5D%5E%60%7B%7C%7D",
+      {" \"#%&/:<>?[\\]^`{|}",
+       "%20%22%23%25%26%2F%3A%3C%3E%3F%5B%5C%5D%5E%60%7B%7C%7D",
        " &quot;#%&amp;/:&lt;&gt;?[\\]^`{|}"},
       // Blanks a URL parser would strip or drop; the tooltip keeps them as
       // references where the attribute would change them.
-      {"\t\n\r\x01\x1F\x7F", "%09%0A%0D%01%1F%7F", "&#9;&#10;&#13;\x01\x1F\x7F"},
+      {"\t\n\r\x01\x1F\x7F", "%09%0A%0D%01%1F%7F",
+       "&#9;&#10;&#13;\x01\x1F\x7F"},
       {"  lead.png", "%20%20lead.png", "  lead.png"},
       // A scheme-like start and an escape-like run are no longer either.
       {"IMG:2020.png", "IMG%3A2020.png", "IMG:2020.png"},
@@ -149,7 +159,10 @@ using WriteSlidePageTest = TestFolder;
 
 TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const std::string page = Path("ani0000.htm");
-  { std::ofstream(page, std::ios::binary) << "an old page that is longer than nothing"; }
+  {
+    std::ofstream(page, std::ios::binary)
+        << "an old page that is longer than nothing";
+  }
   std::filesystem::permissions(page, std::filesystem::perms::owner_read);
 
   const platform::Date before = platform::LocalDate();
@@ -160,8 +173,9 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   auto expected = [](const platform::Date& date) {
     // The picture's name is used as found, blanks and all; it is folded
     // only where the file system ignores case.
-    return SlidePageText({"7", "ani0001.htm", platform::FoldFileName("  Pic 1.JPG\r\n"),
-                          " G.html ", "1", "2", date});
+    return SlidePageText({"7", "ani0001.htm",
+                          platform::FoldFileName("  Pic 1.JPG\r\n"), " G.html ",
+                          "1", "2", date});
   };
   if (text != expected(before)) {
     EXPECT_EQ(text, expected(after));

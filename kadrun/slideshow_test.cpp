@@ -26,7 +26,7 @@ TEST(PadLeftZerosTest, ZerosUpToTheWidthNeverCut) {
       {-3, "5", "5"},
       {21, "1", twenty + "1"},
       {22, "12", twenty + "12"},
-      {30, "1", twenty + "1"},     // never more than twenty zeros
+      {30, "1", twenty + "1"},  // never more than twenty zeros
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PadLeftZeros(c.width, c.digits), c.expected)
@@ -39,8 +39,8 @@ TEST(PageNameTest, AniThenAtLeastFourDigits) {
     long long position;
     std::string name;
   } cases[] = {
-      {0, "ani0000.htm"},      {1, "ani0001.htm"},     {42, "ani0042.htm"},
-      {999, "ani0999.htm"},    {9999, "ani9999.htm"},  {10000, "ani10000.htm"},
+      {0, "ani0000.htm"},        {1, "ani0001.htm"},    {42, "ani0042.htm"},
+      {999, "ani0999.htm"},      {9999, "ani9999.htm"}, {10000, "ani10000.htm"},
       {123456, "ani123456.htm"},
   };
   for (const auto& c : cases) EXPECT_EQ(PageName(c.position), c.name);

@@ -10,6 +10,7 @@
 namespace {
 
 TEST(FirstLineTest, SeparatorAndColumnCount) {
+  // clang-format off
   const struct {
     std::string line;
     std::string separator;
@@ -28,9 +29,11 @@ TEST(FirstLineTest, SeparatorAndColumnCount) {
       {"  #  ", "#", 2},  // a separator among blanks is no blank line
       {"\xB3\xF3" "d\xBF;\xA0", ";", 2},  // bytes above 127 are ordinary
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(ChooseSeparator(c.line), c.separator) << "line: " << c.line;
-    EXPECT_EQ(CountColumns(c.separator, c.line), c.columns) << "line: " << c.line;
+    EXPECT_EQ(CountColumns(c.separator, c.line), c.columns)
+        << "line: " << c.line;
   }
 }
 
@@ -51,15 +54,15 @@ TEST(TakeFieldTest, RowsCutIntoThreeColumns) {
     std::vector<std::string> cells;
   } cases[] = {
       {"1;2;3", {"1", "2", "3"}},
-      {"1;2", {"1", "2", "2"}},          // the last field repeats
+      {"1;2", {"1", "2", "2"}},  // the last field repeats
       {"7", {"7", "7", "7"}},
-      {"1;2;", {"1", "2", ""}},          // nothing after the last separator
+      {"1;2;", {"1", "2", ""}},  // nothing after the last separator
       {"1;;3", {"1", "", "3"}},
       {";2", {"", "2", "2"}},
-      {"1;2;3;4;5", {"1", "2", "3"}},    // the surplus is dropped
+      {"1;2;3;4;5", {"1", "2", "3"}},  // the surplus is dropped
       {"1 ; 2 ; 3", {"1", "2", "3"}},
       {"\t a b ;\tc d\t; e ", {"a b", "c d", "e"}},  // blanks inside stay
-      {"a#b;c", {"a#b", "c", "c"}},      // the other separator is plain text
+      {"a#b;c", {"a#b", "c", "c"}},  // the other separator is plain text
       {";;", {"", "", ""}},
   };
   for (const auto& c : cases)
@@ -72,9 +75,10 @@ TEST(TakeFieldTest, TrimsTheLineItKeepsOnEveryCall) {
     std::string field;
     std::string rest;
   } cases[] = {
-      {"  a ; b  ", "a ", " b"},  // blanks before the separator stay in the field
+      {"  a ; b  ", "a ",
+       " b"},  // blanks before the separator stay in the field
       {" \t ", "", ""},
-      {"  a  ", "a", "a"},        // no separator: the line stays as it is, trimmed
+      {"  a  ", "a", "a"},  // no separator: the line stays as it is, trimmed
       {";b", "", "b"},
       {"a;", "a", ""},
   };
@@ -94,10 +98,12 @@ TEST(TakeFieldTest, AnEmptySeparatorGivesEmptyFields) {
 TEST(TakeFieldTest, ManyFieldsAreCutInOrderWithoutLosingAny) {
   std::string row;
   const int count = 20000;
-  for (int i = 0; i < count; ++i) row += std::to_string(i) + (i + 1 < count ? "#" : "");
+  for (int i = 0; i < count; ++i)
+    row += std::to_string(i) + (i + 1 < count ? "#" : "");
   ASSERT_EQ(CountColumns("#", row), count);
   std::string_view line = row;
-  for (int i = 0; i < count; ++i) ASSERT_EQ(TakeField("#", line), std::to_string(i));
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(TakeField("#", line), std::to_string(i));
   EXPECT_EQ(TakeField("#", line), std::to_string(count - 1));
 }
 

@@ -15,9 +15,9 @@ constexpr char kEndMark = 26;
 bool HasByte(LineReader& reader) {
   if (reader.next < reader.filled) return true;
   if (reader.file_ended) return false;
-  const platform::Result<std::int64_t> got = platform::ReadBytes(
-      reader.file, reader.buffer.data(),
-      static_cast<std::int64_t>(reader.buffer.size()));
+  const platform::Result<std::int64_t> got =
+      platform::ReadBytes(reader.file, reader.buffer.data(),
+                          static_cast<std::int64_t>(reader.buffer.size()));
   reader.next = 0;
   reader.filled = static_cast<std::size_t>(got.value);
   reader.position += got.value;
@@ -47,8 +47,8 @@ void SkipRestOfLine(LineReader& reader) {
 // (or the end of the file), found by reading ahead; the reader is then put
 // back where it was. False when the file could not be put back.
 bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
-  const std::int64_t resume = reader.position - static_cast<std::int64_t>(
-                                                    reader.filled - reader.next);
+  const std::int64_t resume =
+      reader.position - static_cast<std::int64_t>(reader.filled - reader.next);
   length = 0;
   while (HasByte(reader)) {
     const char* start = reader.buffer.data() + reader.next;

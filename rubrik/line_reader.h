@@ -17,8 +17,8 @@
 struct LineReader {
   platform::File file;
   std::vector<char> buffer;
-  std::size_t next = 0;    // first unread byte in buffer
-  std::size_t filled = 0;  // bytes of buffer that hold file data
+  std::size_t next = 0;       // first unread byte in buffer
+  std::size_t filled = 0;     // bytes of buffer that hold file data
   std::int64_t position = 0;  // the file's own place: bytes read so far
   bool file_ended = false;
   std::error_code read_error;  // the read that failed; nothing is read after

@@ -22,6 +22,7 @@ std::vector<std::string> AllLines(const std::string& path) {
 }
 
 TEST_F(LineReaderTest, LineBreaksEndMarkAndEndOfFile) {
+  // clang-format off
   const struct {
     std::string bytes;
     std::vector<std::string> lines;
@@ -30,24 +31,27 @@ TEST_F(LineReaderTest, LineBreaksEndMarkAndEndOfFile) {
       {"a;b\r\nc;d\r\n", {"a;b", "c;d"}},
       {"a;b\nc;d\n", {"a;b", "c;d"}},
       {"a\r\nb\nc\r\n", {"a", "b", "c"}},
-      {"a\nlast", {"a", "last"}},            // a last line without a break
+      {"a\nlast", {"a", "last"}},             // a last line without a break
       {"\n", {""}},
       {"\r\n\r\nx", {"", "", "x"}},
-      {"a\rb\r\n", {"ab"}},                  // a lone CR is dropped
+      {"a\rb\r\n", {"ab"}},                   // a lone CR is dropped
       {"a\r\rb\r\r\n", {"ab"}},
       {"a\r", {"a"}},
       {"\ra\n", {"a"}},
       {"a\n\x1A" "b\nc\n", {"a"}},            // end mark at a line's start
       {"\x1A" "a\n", {}},
       {"ab\x1A" "cd\r\nef\n", {"ab", "ef"}},  // end mark inside a line
-      {"ab\x1A" "cd\x1A" "ef\ngh\n", {"ab"}}, // a second mark before the break
+      {"ab\x1A" "cd\x1A" "ef\ngh\n", {"ab"}},  // a second mark before the break
       {"ab\x1A" "cd", {"ab"}},
       {"ab\x1A\r\nc", {"ab", "c"}},
-      {std::string("a\0b\n\xFF\x80\t\n", 7), {std::string("a\0b", 3), "\xFF\x80\t"}},
+      {std::string("a\0b\n\xFF\x80\t\n", 7),
+       {std::string("a\0b", 3), "\xFF\x80\t"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string path = Write("input.txt", c.bytes);
-    EXPECT_EQ(AllLines(path), c.lines) << "bytes: " << testing::PrintToString(c.bytes);
+    EXPECT_EQ(AllLines(path), c.lines)
+        << "bytes: " << testing::PrintToString(c.bytes);
   }
 }
 
@@ -55,12 +59,14 @@ TEST_F(LineReaderTest, LinesAcrossReadBlocksComeWhole) {
   // Breaks and marks right at and around the reader's block boundaries.
   const std::string big(std::size_t{3} * 1000 * 1000, 'x');
   const std::string block(std::size_t{64} * 1024 - 1, 'y');
+  // clang-format off
   const struct {
     std::string bytes;
     std::vector<std::string> lines;
   } cases[] = {
       {big + "\r\n" + big, {big, big}},
-      {block + "\r\nz", {block, "z"}},      // CR ends one block, LF starts the next
+      // CR ends one block, LF starts the next.
+      {block + "\r\nz", {block, "z"}},
       {block + "\rz\n", {block + "z"}},
       {block + "\n\x1A" "z\n", {block}},
       {block + "\x1A" + block + "\nz", {block, "z"}},
@@ -70,13 +76,14 @@ TEST_F(LineReaderTest, LinesAcrossReadBlocksComeWhole) {
       {big + "\x1A" + big + "\x1A" "z\n", {big}},
       {block + "yy\r" + big, {block + "yy" + big}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string path = Write("input.txt", c.bytes);
     const std::vector<std::string> lines = AllLines(path);
     ASSERT_EQ(lines.size(), c.lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_TRUE(lines[i] == c.lines[i]) << "line " << i << " of "
-                                          << lines[i].size() << " bytes";
+      EXPECT_TRUE(lines[i] == c.lines[i])
+          << "line " << i << " of " << lines[i].size() << " bytes";
   }
 }
 
@@ -114,6 +121,7 @@ TEST_F(LineReaderTest, OpeningAMissingFileIsRaised) {
 }
 
 TEST_F(LineReaderTest, FirstLineAsStored) {
+  // clang-format off
   const struct {
     std::string bytes;
     std::string first;
@@ -126,9 +134,11 @@ TEST_F(LineReaderTest, FirstLineAsStored) {
       {"Name#Town", "Name#Town"},            // nor folded
       {"a\rb\x1A" "c\n", "ab"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string path = Write("input.txt", c.bytes);
-    EXPECT_EQ(ReadFirstLine(path), c.first) << "bytes: " << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadFirstLine(path), c.first)
+        << "bytes: " << testing::PrintToString(c.bytes);
   }
 }
 

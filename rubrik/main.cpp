@@ -23,8 +23,8 @@ struct TableRun {
   std::int32_t ColumnCount = 0;
   std::int32_t RowCount = 0;
   std::string CurrentLine;
-  bool PageIncomplete = false;   // some page line did not get written
-  bool OldPageStays = false;     // neither deleted nor emptied: takes no line
+  bool PageIncomplete = false;  // some page line did not get written
+  bool OldPageStays = false;    // neither deleted nor emptied: takes no line
 };
 
 void WritePageLine(TableRun& run, std::string_view line) {
@@ -56,7 +56,8 @@ bool PageIsTheInput(const TableRun& run) {
   // an identity of its own (exFAT or FAT through FUSE). Two spellings that
   // both open a file are one file when the folder does not list them both:
   // a folder that tells case apart lists every file by its own spelling.
-  if (platform::LowerCase(run.OutputPath) != platform::LowerCase(run.InputPath) ||
+  if (platform::LowerCase(run.OutputPath) !=
+          platform::LowerCase(run.InputPath) ||
       !platform::FileExists(run.OutputPath))
     return false;
   const std::string folder = FolderPart(run.OutputPath);
@@ -70,8 +71,9 @@ void WriteRefusal(const TableRun& run) {
   console::WriteBlankLine();
   console::WriteLine("BLAD -?Tabela HTML zajelaby miejsce pliku z danymi " +
                      console::QuotedValue(run.InputPath));
-  console::WriteLine("       Plik z danymi musi miec inne rozszerzenie niz "
-                     "\".htm\", np. \".txt\".");
+  console::WriteLine(
+      "       Plik z danymi musi miec inne rozszerzenie niz "
+      "\".htm\", np. \".txt\".");
   console::WaitForEnter();
 }
 
@@ -80,8 +82,8 @@ void WriteRow(TableRun& run) {
   std::string_view rest = run.CurrentLine;  // what the cells before left
   for (std::int32_t cell = 0; cell < run.ColumnCount; ++cell) {
     std::string_view field = TrimView(TakeField(run.Separator, rest));
-    WriteCellLine(run, run.RowCount == 1 ? HeaderCellLine(field)
-                                         : DataCellLine(field));
+    WriteCellLine(
+        run, run.RowCount == 1 ? HeaderCellLine(field) : DataCellLine(field));
   }
   WritePageLine(run, RowClosingLine());
 }
@@ -112,20 +114,24 @@ int RunTable() {
   run.StartDir = CurrentFolder();
   console::WriteLine(console::QuotedValue(run.StartDir));
   console::WriteBlankLine();
-  console::WriteLine("Program mozna przerwac w dowolnym momencie, przez "
-                     "klikniecie na przycisku \"X\".");
+  console::WriteLine(
+      "Program mozna przerwac w dowolnym momencie, przez "
+      "klikniecie na przycisku \"X\".");
   console::WriteBlankLine();
-  console::WriteLine("Odczytuje dane z pliku tekstowego " + console::QuotedValue(run.InputPath));
+  console::WriteLine("Odczytuje dane z pliku tekstowego " +
+                     console::QuotedValue(run.InputPath));
   run.OutputPath = TablePagePath(run.InputPath);
   run.FirstLine = ReadFirstLine(run.InputPath);
   run.Separator = ChooseSeparator(run.FirstLine);
   console::WriteBlankLine();
-  console::WriteLine("Wykryty separator tekstu to znak " + console::QuotedValue(run.Separator));
+  console::WriteLine("Wykryty separator tekstu to znak " +
+                     console::QuotedValue(run.Separator));
   run.ColumnCount = CountColumns(run.Separator, run.FirstLine);
   // The row loop reads the first line again: a long one is not held twice.
   std::string().swap(run.FirstLine);
   console::WriteBlankLine();
-  console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) + ".");
+  console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) +
+                     ".");
   console::WriteBlankLine();
   console::WriteLine("Tabela HTML zostanie zapisana w pliku " +
                      console::QuotedValue(run.OutputPath));
@@ -140,7 +146,8 @@ int RunTable() {
     run.OldPageStays = true;
     run.PageIncomplete = true;
   }
-  for (const std::string& line : HeadLines(TodayText())) WritePageLine(run, line);
+  for (const std::string& line : HeadLines(TodayText()))
+    WritePageLine(run, line);
 
   run.RowCount = 0;
   LineReader reader = OpenLineReader(run.InputPath);
@@ -164,6 +171,4 @@ int RunTable() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return RunMainFlow(argc, argv, RunTable);
-}
+int main(int argc, char** argv) { return RunMainFlow(argc, argv, RunTable); }

@@ -21,7 +21,8 @@ namespace {
 
 int OpenDescriptorCount() {
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
     (void)entry;
     ++count;
   }
@@ -39,7 +40,8 @@ int AsOtherUser(const std::function<bool()>& step) {
     _exit(step() ? 1 : 0);
   }
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
   return WEXITSTATUS(status) <= 1 ? WEXITSTATUS(status) : -1;
 }
 

@@ -27,7 +27,8 @@ TEST(TablePageTest, HeadLinesByteForByte) {
       "<!-- Data wykonania strony: 5 stycznia 2012r. -->",
       "<HEAD>",
       Indent(2) + R"(<META HTTP-EQUIV="Content-Language" CONTENT="pl">)",
-      Indent(2) + R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">)",
+      Indent(2) +
+          R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">)",
       Indent(2) + "<TITLE>Tabela danych</TITLE>",
       "</HEAD>",
       R"(<BODY BGCOLOR="white">)",
@@ -35,7 +36,8 @@ TEST(TablePageTest, HeadLinesByteForByte) {
       Indent(2) + "<!-- Tabela danych -->",
       Indent(2) + "<BR><BR>",
       Indent(2) + R"(<CENTER><FONT FACE="Verdana" COLOR ="black" SIZE="3">)",
-      Indent(4) + R"(<TABLE BORDER="1" STYLE="border-collapse: collapse" BORDERCOLOR="black" BGCOLOR="white">)",
+      Indent(4) +
+          R"(<TABLE BORDER="1" STYLE="border-collapse: collapse" BORDERCOLOR="black" BGCOLOR="white">)",
   };
   EXPECT_EQ(HeadLines("5 stycznia 2012"), expected);
 }
@@ -55,18 +57,23 @@ TEST(TablePageTest, RowAndCellLines) {
   EXPECT_EQ(RowOpeningLine(), Indent(8) + R"(<TR HEIGHT="20">)");
   EXPECT_EQ(RowClosingLine(), Indent(8) + "</TR>");
   // Cell texts go in unescaped: markup, ampersands and bytes above 127 stay.
-  const std::string cells[] = {"", "Imie", "<B>x</B> & y", "\"q\"", "\xB3\xF3" "d\xBF"};
+  // clang-format off
+  const std::string cells[] = {"", "Imie", "<B>x</B> & y", "\"q\"",
+                               "\xB3\xF3" "d\xBF"};
+  // clang-format on
   for (const std::string& cell : cells) {
     EXPECT_EQ(Joined(HeaderCellLine(cell)),
               Indent(10) + R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;)" +
                   cell + "&nbsp;</B></TD>");
-    EXPECT_EQ(Joined(DataCellLine(cell)), Indent(10) + "<TD>&nbsp;" + cell + "&nbsp;</TD>");
+    EXPECT_EQ(Joined(DataCellLine(cell)),
+              Indent(10) + "<TD>&nbsp;" + cell + "&nbsp;</TD>");
     // The cell is the caller's own bytes, not a copy of them.
     EXPECT_EQ(DataCellLine(cell).cell.data(), cell.data());
   }
 }
 
 TEST(TablePageTest, DateInTheDayMonthYearPattern) {
+  // clang-format off
   const struct {
     platform::Date date;
     std::string month;
@@ -77,6 +84,7 @@ TEST(TablePageTest, DateInTheDayMonthYearPattern) {
       {{987, 3, 10}, "March", "10 March 0987"},     // four year digits
       {{2014, 10, 1}, "pa\xBC" "dziernika", "1 pa\xBC" "dziernika 2014"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(PageDateText(c.date, c.month), c.text);
 }
 
@@ -100,11 +108,13 @@ TEST(TablePageTest, PagePathReplacesTheExtension) {
       {"dane.", "dane.htm"},
       {"dane.csv.txt", "dane.csv.htm"},
       {"dane.htm", "dane.htm"},
-      {"a.b" + sep + "dane", "a.b" + sep + "dane.htm"},  // a dot in a folder name
+      {"a.b" + sep + "dane",
+       "a.b" + sep + "dane.htm"},  // a dot in a folder name
       {"a.b" + sep + "dane.txt", "a.b" + sep + "dane.htm"},
       {"a" + sep + ".txt", "a" + sep + ".htm"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TablePagePath(c.input), c.page) << c.input;
+  for (const auto& c : cases)
+    EXPECT_EQ(TablePagePath(c.input), c.page) << c.input;
 }
 
 using AppendLineTest = TestFolder;
@@ -117,10 +127,12 @@ TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
   EXPECT_TRUE(AppendLine(page, "a\xFF"));
   EXPECT_TRUE(AppendCellLine(page, DataCellLine("")));
   EXPECT_TRUE(AppendCellLine(page, HeaderCellLine("<B>x</B>")));
-  EXPECT_EQ(Read(page), "<HTML>\r\n\r\na\xFF\r\n" + Indent(10) +
-                            "<TD>&nbsp;&nbsp;</TD>\r\n" + Indent(10) +
-                            R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;<B>x</B>&nbsp;</B></TD>)"
-                            "\r\n");
+  EXPECT_EQ(
+      Read(page),
+      "<HTML>\r\n\r\na\xFF\r\n" + Indent(10) + "<TD>&nbsp;&nbsp;</TD>\r\n" +
+          Indent(10) +
+          R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;<B>x</B>&nbsp;</B></TD>)"
+          "\r\n");
 }
 
 TEST_F(AppendLineTest, AReadOnlyPageStillTakesTheLine) {
@@ -134,7 +146,7 @@ TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
   std::filesystem::create_directory(Path("folder.htm"));
   Write("file", "x");
   const std::string paths[] = {
-      Path("folder.htm"),                                    // a folder stands there
+      Path("folder.htm"),  // a folder stands there
       Path("missing") + platform::PathSeparator() + "a.htm",  // no such folder
   };
   for (const std::string& path : paths) {

@@ -21,9 +21,10 @@ using Win32FilesTest = TestFolder;
 // then reset before the one retry; Wine lets root open it at once, and then
 // the marks must stay as they were. Which of the two this system does is
 // asked first, of a file of its own, so that each case checks one outcome.
-bool OpensReadOnlyForAppending(const std::filesystem::path& probe, DWORD marks) {
+bool OpensReadOnlyForAppending(const std::filesystem::path& probe,
+                               DWORD marks) {
   { std::ofstream(probe, std::ios::binary) << "x"; }
-  if (!SetFileAttributesW(probe.c_str(), marks)) return false;
+  if (SetFileAttributesW(probe.c_str(), marks) == 0) return false;
   HANDLE handle = CreateFileW(probe.c_str(), FILE_APPEND_DATA, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool opened = handle != INVALID_HANDLE_VALUE;
@@ -37,7 +38,8 @@ void ExpectMarksAfterLine(DWORD after, DWORD marks, bool open_was_refused) {
   if (open_was_refused)
     EXPECT_EQ(after, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   else
-    EXPECT_EQ(after & marks, marks) << "reset although the open was not refused";
+    EXPECT_EQ(after & marks, marks)
+        << "reset although the open was not refused";
 }
 
 TEST_F(Win32FilesTest, AReadOnlyHiddenPageTakesTheLine) {
@@ -56,14 +58,16 @@ TEST_F(Win32FilesTest, AReadOnlyHiddenPageTakesTheLine) {
 TEST_F(Win32FilesTest, APageNamedBeyondTheCodePageIsMadeAndReset) {
   const bool refused =
       !OpensReadOnlyForAppending(dir_ / "probe", FILE_ATTRIBUTE_READONLY);
-  const std::filesystem::path wide = dir_ / std::filesystem::path(u8"\u0434\u0430\u043d\u043d\u044b\u0435.htm");
+  const std::filesystem::path wide =
+      dir_ /
+      std::filesystem::path(u8"\u0434\u0430\u043d\u043d\u044b\u0435.htm");
   const std::u8string utf8 = wide.u8string();
   const std::string page(utf8.begin(), utf8.end());
   EXPECT_TRUE(AppendLine(page, "<HTML>"));
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(AppendLine(page, "<HEAD>"));
-  ExpectMarksAfterLine(GetFileAttributesW(wide.c_str()), FILE_ATTRIBUTE_READONLY,
-                       refused);
+  ExpectMarksAfterLine(GetFileAttributesW(wide.c_str()),
+                       FILE_ATTRIBUTE_READONLY, refused);
   (void)SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE);
   std::ifstream in(wide, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),

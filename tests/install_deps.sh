@@ -12,8 +12,9 @@ packages=(
   # sanitize: AddressSanitizer and UBSan come with g++; fuzz: clang and its
   # runtime (libFuzzer, sanitizers), named below by clang's version
   clang
-  # lint: clang-tidy and run-clang-tidy
-  clang-tidy
+  # lint: clang-tidy and run-clang-tidy, clang-format of the version the
+  # layout is checked with
+  clang-tidy clang-format-14
   # windows: mingw-w64, Wine, GoogleTest's sources, iconv, a Polish locale
   g++-mingw-w64-x86-64 wine64 wine googletest libc-bin locales
   # package: the .deb (dpkg-shlibdeps, file), the manual pages

@@ -100,13 +100,13 @@ static int openat_impl(const char* symbol, int dirfd, const char* path,
   return after_open(real(dirfd, path, flags, mode), tracked, number);
 }
 
-#define MODE_ARG(flags, mode)                        \
-  mode_t mode = 0;                                   \
-  if ((flags) & (O_CREAT | O_TMPFILE)) {             \
-    va_list args;                                    \
-    va_start(args, flags);                           \
-    mode = va_arg(args, mode_t);                     \
-    va_end(args);                                    \
+#define MODE_ARG(flags, mode)            \
+  mode_t mode = 0;                       \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list args;                        \
+    va_start(args, flags);               \
+    mode = va_arg(args, mode_t);         \
+    va_end(args);                        \
   }
 
 int open(const char* path, int flags, ...) {

@@ -25,7 +25,7 @@ int HexDigit(char c) {
 
 bool FromHex(const char* hex, std::string* bytes) {
   bytes->clear();
-  for (; hex[0] && hex[1]; hex += 2) {
+  for (; hex[0] != '\0' && hex[1] != '\0'; hex += 2) {
     int high = HexDigit(hex[0]), low = HexDigit(hex[1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high * 16 + low));
@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || !FromHex(argv[1], &program) ||
       !FromHex(argv[2], &command_line) ||
       (argc == 4 && !FromHex(argv[3], &folder))) {
-    std::fprintf(stderr,
-                 "usage: launch <hex program> <hex command line> [<hex folder>]\n");
+    (void)std::fprintf(
+        stderr,
+        "usage: launch <hex program> <hex command line> [<hex folder>]\n");
     return 125;
   }
   const std::wstring wide_program = Wide(program), wide_folder = Wide(folder);
@@ -73,12 +74,12 @@ int main(int argc, char** argv) {
   startup.hStdOutput = Inheritable(STD_OUTPUT_HANDLE);
   startup.hStdError = Inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(wide_program.c_str(), wide_line.data(), nullptr, nullptr,
-                      TRUE, 0, nullptr,
-                      wide_folder.empty() ? nullptr : wide_folder.c_str(),
-                      &startup, &process)) {
-    std::fprintf(stderr, "launch: CreateProcessW failed, error %lu\n",
-                 GetLastError());
+  if (CreateProcessW(wide_program.c_str(), wide_line.data(), nullptr, nullptr,
+                     TRUE, 0, nullptr,
+                     wide_folder.empty() ? nullptr : wide_folder.c_str(),
+                     &startup, &process) == 0) {
+    (void)std::fprintf(stderr, "launch: CreateProcessW failed, error %lu\n",
+                       GetLastError());
     return 126;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
