@@ -86,7 +86,7 @@ class ArgumentTest(WindowsTest):
         for argument, folder, ext in cases:
             with self.subTest(argument=argument):
                 result = self.kadrun(b"kadrun.exe " + argument)
-                self.assertEqual(result.status, 0)
+                self.assertEqual(result.status, 0, result.stderr)
                 folder = folder.replace(b"CWD", self.shown)
                 self.assertEqual(self.after_notes(result),
                                  resolution_lines(folder, ext))
@@ -107,7 +107,7 @@ class ArgumentTest(WindowsTest):
         for command_line, below, ext in cases:
             with self.subTest(command_line=command_line):
                 result = self.kadrun(command_line)
-                self.assertEqual(result.status, 0)
+                self.assertEqual(result.status, 0, result.stderr)
                 self.assertEqual(self.after_notes(result),
                                  resolution_lines(self.shown + below, ext))
 
@@ -126,7 +126,7 @@ class ArgumentTest(WindowsTest):
         result = self.kadrun(b"kadrun.exe A.JPG", b"g.htm\r\n2\r\n",
                              folder=free[0].upper().encode() + b":\\")
         root = free[0].encode() + b":\\\\"
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stdout, kadrun_show(root, b".jpg", [b"a.jpg"]))
         self.assertIn(b"URL=ani0000.htm", self.read("ani0000.htm"))
 
@@ -140,7 +140,7 @@ class FolderSearchTest(WindowsTest):
         os.mkdir(self.path("folder.jpg"))
 
         result = self.kadrun(b"kadrun.exe Any.Jpg", b"g.htm\r\n2\r\n")
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         found = [b".hidden.jpg", b"a.jpg", b"b.jpg", b"c.jpg",
                  ansi("\u017c\u00f3\u0142w.jpg")]
         self.assertEqual(result.stdout, kadrun_show(self.shown + b"\\", b".jpg", found))
@@ -151,7 +151,7 @@ class FolderSearchTest(WindowsTest):
         before = datetime.date.today()
         result = self.kadrun(b"kadrun.exe x.jpg", b"g.htm\r\n2\r\n")
         after = datetime.date.today()
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stdout, kadrun_show(
             self.shown + b"\\", b".jpg", [ansi("\u0142\u00f3d\u017a #1.jpg")]))
         utf8 = "\u0142\u00f3d\u017a".encode("utf-8")
@@ -246,7 +246,7 @@ class TableTest(WindowsTest):
     def test_polish_capitals_are_folded(self):
         self.write("\u0141\u00d3D\u0179.TXT", b"a;b\r\n1;2\r\n")
         result = self.rubrik(b"rubrik.exe " + ansi("\u0141\u00d3D\u0179.TXT"))
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stdout, rubrik_success(
             self.shown + b"\\", ansi("\u0142\u00f3d\u017a.txt"), b";", 2,
             ansi("\u0142\u00f3d\u017a.htm"), 2))
@@ -257,7 +257,7 @@ class TableTest(WindowsTest):
         before = datetime.date.today()
         result = self.rubrik(b"rubrik.exe dane.txt")
         after = datetime.date.today()
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         self.assertIn(self.read("dane.htm"), [
             table_page([[b"a", b"b"]], table_date(d, POLISH_MONTHS))
             for d in {before, after}])
@@ -265,7 +265,7 @@ class TableTest(WindowsTest):
     def test_usage_end(self):
         os.mkdir(self.path("dane.txt"))  # a folder is no input file
         result = self.rubrik(b'rubrik.exe "" dane.txt')
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stdout, rubrik_usage())
 
 

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     return 125;
   }
   const std::wstring wide_program = Wide(program), wide_folder = Wide(folder);
-  std::wstring wide_line = Wide(command_line);
+  const std::wstring wide_line = Wide(command_line);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -74,13 +74,25 @@ int main(int argc, char** argv) {
   startup.hStdOutput = Inheritable(STD_OUTPUT_HANDLE);
   startup.hStdError = Inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(wide_program.c_str(), wide_line.data(), nullptr, nullptr,
-                     TRUE, 0, nullptr,
-                     wide_folder.empty() ? nullptr : wide_folder.c_str(),
-                     &startup, &process) == 0) {
-    (void)std::fprintf(stderr, "launch: CreateProcessW failed, error %lu\n",
-                       GetLastError());
-    return 126;
+  // Wine under load now and then fails a start that works a moment later.
+  // Only the start is tried again, never the program, and a start that
+  // fails every time shows each error.
+  std::string errors;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    std::wstring line = wide_line;  // the call may write into it
+    if (CreateProcessW(wide_program.c_str(), line.data(), nullptr, nullptr,
+                       TRUE, 0, nullptr,
+                       wide_folder.empty() ? nullptr : wide_folder.c_str(),
+                       &startup, &process) != 0)
+      break;
+    errors += ' ';
+    errors += std::to_string(GetLastError());
+    if (attempt == 3) {
+      (void)std::fprintf(stderr, "launch: CreateProcessW failed, errors%s\n",
+                         errors.c_str());
+      return 126;
+    }
+    Sleep(200);
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
