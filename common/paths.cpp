@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include <utility>
+
 #include "failure.h"
 #include "platform.h"
 
@@ -7,6 +9,12 @@ namespace {
 
 // A separator between folder names, as opposed to the ":" of a drive.
 bool IsSlash(char c) { return c != ':' && platform::IsPathSeparator(c); }
+
+std::string CurrentDirectoryOrRaise() {
+  platform::Result<std::string> current = platform::CurrentDirectory();
+  if (current.error) RaiseInOutError(current.error);
+  return std::move(current.value);
+}
 
 // Position of the last separator, or npos.
 size_t LastSeparator(std::string_view path) {
@@ -32,9 +40,8 @@ std::string ExtensionPart(std::string_view path) {
 }
 
 std::string CurrentFolder() {
-  platform::Result<std::string> current = platform::CurrentDirectory();
-  if (current.error) RaiseInOutError(current.error);
-  return platform::NormalizePath(current.value + platform::PathSeparator());
+  return platform::NormalizePath(CurrentDirectoryOrRaise() +
+                                 platform::PathSeparator());
 }
 
 std::string DrivePart(std::string_view path) {
@@ -56,9 +63,7 @@ std::string AbsolutePath(std::string_view path) {
   // Where a separator in front is not absolute by itself (Windows), the path
   // starts at the root of the current folder's drive.
   if (!path.empty() && IsSlash(path[0])) {
-    platform::Result<std::string> current = platform::CurrentDirectory();
-    if (current.error) RaiseInOutError(current.error);
-    const std::string drive = DrivePart(current.value);
+    const std::string drive = DrivePart(CurrentDirectoryOrRaise());
     if (!drive.empty())
       return platform::NormalizePath(drive) + std::string(path);
   }

@@ -102,7 +102,7 @@ void WriteFailureReport(std::string_view text);
 // ---- Errors ----------------------------------------------------------------
 
 // The Windows-style number under which the input/output failure table knows a
-// native error (see InOutCode in failure.h).
+// native error (the in_out_code constants of failure.h).
 int InOutErrorCode(std::error_code error);
 
 // The system's own text for a native error, without a trailing line break.

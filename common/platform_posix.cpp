@@ -236,8 +236,8 @@ std::vector<std::string> FindFiles(const std::string& folder,
 std::error_code ResetAttributes(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return LastError();
-  // A chmod costs as much as the open after it, and the table page calls
-  // this once per line: only a file the owner may not write gets one.
+  // Only a file the owner may not write gets a chmod: the marks of one that
+  // can be written stay as they are.
   if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0 &&
       chmod(path.c_str(), info.st_mode | S_IWUSR) != 0)
     return LastError();

@@ -389,10 +389,10 @@ Result<File> Open(const std::string& path, DWORD access, DWORD share,
 
 // Opened only to be looked at: no right to read or write, so that no device
 // is set going and nobody else's access is in the way.
-HANDLE OpenToLookAt(const std::wstring& system_path) {
+HANDLE OpenToLookAt(const std::wstring& system_path, DWORD flags = 0) {
   return CreateFileW(system_path.c_str(), 0,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
                      nullptr);
 }
 
@@ -740,19 +740,16 @@ std::error_code RemoveFile(const std::string& path) {
   // Wine deletes what a host's link leads to rather than the link: such a
   // link is left standing, and the create after it refuses it. A Windows
   // link is deleted as itself.
-  HANDLE handle = CreateFileW(
-      SystemPath(path).c_str(), 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr);
+  const std::wstring system_path = SystemPath(path);
+  HANDLE handle = OpenToLookAt(system_path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle != INVALID_HANDLE_VALUE) {
     const bool followed =
         !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
     CloseHandle(handle);
     if (followed) return LinkAtPath();
   }
-  return DeleteFileW(SystemPath(path).c_str()) != 0 ? std::error_code()
-                                                    : LastError();
+  return DeleteFileW(system_path.c_str()) != 0 ? std::error_code()
+                                               : LastError();
 }
 
 std::error_code File::Close() {
