@@ -167,26 +167,37 @@ def rubrik_rows(rows, columns):
         shutil.rmtree(folder)
 
 
+def write_fields(f, fields, separator):
+    """One input line: field c is a run of the c-th letter, of the given size."""
+    for c, size in enumerate(fields):
+        if c:
+            f.write(separator)
+        f.write(bytes([ord("a") + c % 26]) * size)
+    f.write(CRLF)
+
+
+def check_table_run(label, status, stdout, page, rows, columns):
+    """The checks every table run gets; the page's first lines for more."""
+    count, head, tail, partial = page_lines(page)
+    check(label + " status", status == 0, status)
+    check(label + " dots", stdout.endswith(GENERATING + b"." * rows))
+    check(label + " line count",
+          count == 20 + rows * (columns + 2) and partial == b"", count)
+    check(label + " tail", tail[-5:] == TAIL, tail[-5:])
+    return head
+
+
 def rubrik_one_line(megabytes, fields):
     folder = tempfile.mkdtemp(prefix="load-rubrik-")
     try:
         data = os.path.join(folder, "linia.txt")
         field = megabytes * 1000 * 1000 // fields
         with open(data, "wb") as f:
-            for c in range(fields):
-                if c:
-                    f.write(b"#")
-                f.write(bytes([ord("a") + c]) * field)
-            f.write(CRLF)
+            write_fields(f, [field] * fields, b"#")
         size = os.path.getsize(data)
         status, seconds, rss, stdout = measure([RUBRIK, data], folder, b"")
         page = os.path.join(folder, "linia.htm")
-        count, head, tail, partial = page_lines(page)
-        check("rubrik line status", status == 0, status)
-        check("rubrik line dots", stdout.endswith(GENERATING + b"."))
-        check("rubrik line line count", count == 20 + fields + 2 and partial == b"",
-              count)
-        check("rubrik line tail", tail[-5:] == TAIL, tail[-5:])
+        head = check_table_run("rubrik line", status, stdout, page, 1, fields)
         prefix = b'          <TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;'
         cells = [l for l in head if l.startswith(prefix)]
         check("rubrik line cells", len(cells) == fields and
@@ -210,25 +221,15 @@ def rubrik_shape(label, first, rows):
     folder = tempfile.mkdtemp(prefix="load-rubrik-")
     try:
         data = os.path.join(folder, "ksztalt.txt")
-        longest = 0
+        lines = [first] + rows
         with open(data, "wb") as f:
-            for fields in [first] + rows:
-                for c, size in enumerate(fields):
-                    if c:
-                        f.write(b";")
-                    f.write(bytes([ord("a") + c % 26]) * size)
-                f.write(CRLF)
-                longest = max(longest, sum(fields) + len(fields) - 1)
+            for fields in lines:
+                write_fields(f, fields, b";")
+        longest = max(sum(fields) + len(fields) - 1 for fields in lines)
         status, seconds, rss, stdout = measure([RUBRIK, data], folder, b"")
         page = os.path.join(folder, "ksztalt.htm")
-        count, head, tail, partial = page_lines(page)
-        columns = len(first)
-        check(label + " status", status == 0, status)
-        check(label + " dots", stdout.endswith(GENERATING + b"." * (1 + len(rows))))
-        check(label + " line count",
-              count == 20 + (1 + len(rows)) * (columns + 2) and partial == b"", count)
-        check(label + " tail", tail[-5:] == TAIL, tail[-5:])
-        cells = sum(min(sum(fields), 10 ** 12) for fields in [first] + rows)
+        check_table_run(label, status, stdout, page, len(lines), len(first))
+        cells = sum(sum(fields) for fields in lines)
         check(label + " page size", os.path.getsize(page) > cells, os.path.getsize(page))
         line_mib = longest / 1048576.0
         bound = 1.5 * line_mib + 8
@@ -254,18 +255,17 @@ print("load runs with %s" % build)
 LOAD_MB = int(os.environ.get("LOAD_MB", "200"))
 if os.environ.get("LOAD_ONLY") == "shapes":
     rubrik_shapes(LOAD_MB)
-elif os.access(KADRUN, os.X_OK):
-    kadrun_pictures(10001)
 else:
-    print("kadrun not built in %s, skipped" % build)
-if os.environ.get("LOAD_ONLY") == "shapes":
-    pass
-elif os.access(RUBRIK, os.X_OK):
-    rubrik_rows(1000000, 5)
-    rubrik_one_line(200, 4)
-    rubrik_shapes(LOAD_MB)
-else:
-    print("rubrik not built in %s, skipped" % build)
+    if os.access(KADRUN, os.X_OK):
+        kadrun_pictures(10001)
+    else:
+        print("kadrun not built in %s, skipped" % build)
+    if os.access(RUBRIK, os.X_OK):
+        rubrik_rows(1000000, 5)
+        rubrik_one_line(200, 4)
+        rubrik_shapes(LOAD_MB)
+    else:
+        print("rubrik not built in %s, skipped" % build)
 if failures:
     print("FAILED checks: " + ", ".join(failures))
     sys.exit(1)

@@ -50,9 +50,9 @@ else()
     "the files they read: kadrun (Kalejdor 1.5) makes a self-advancing"
     "slideshow, one page per picture of a folder; rubrik (Siatkon 2.4) makes a"
     "table page from a text file whose fields are separated by # or ;.")
-  set(PACKAGE_MAINTAINER "Kalejdor i Siatkon <kalejdor-siatkon@example.org>"
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+      "Kalejdor i Siatkon <kalejdor-siatkon@example.org>"
       CACHE STRING "Maintainer named in the Debian package")
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

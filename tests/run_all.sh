@@ -5,7 +5,7 @@
 # instead). The last line counts the lanes: "N passed, N failed, N skipped";
 # the status is 1 when a lane failed.
 set -u
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lanes/lane.bash"  # the root folder, in_ci
 
 # The known lanes in their order, then any other lane in tests/lanes.
 order=(native lint sanitize fuzz windows browser package)
@@ -14,11 +14,6 @@ for script in tests/lanes/*.sh; do
   name=$(basename "$script" .sh)
   [[ " ${order[*]} " == *" $name "* ]] || lanes+=("$name")
 done
-
-in_ci() {
-  case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; esac
-  return 1
-}
 
 passed=() failed=() skipped=()
 for name in "${lanes[@]}"; do

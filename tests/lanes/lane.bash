@@ -11,6 +11,12 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 missing=()
 
+# The end-to-end scripts that only one build can run; the other build's
+# lanes expect ctest to report them as skipped.
+windows_only_scripts=(e2e_windows_test e2e_windows_names_test)
+native_posix_only_scripts=(e2e_fault_test e2e_terminal_test e2e_page_link_test
+  e2e_rubrik_edges_test e2e_case_insensitive_fs_test)
+
 in_ci() {
   case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; esac
   return 1

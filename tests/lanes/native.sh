@@ -23,4 +23,4 @@ if [ "$(cache_value "$build" HOT_PATHS)" != ON ]; then
     "(Debian package libbenchmark-dev)"
 fi
 cmake --build "$build" -j "$jobs" || exit 1
-run_ctest "$build" e2e_windows_test e2e_windows_names_test || exit 1
+run_ctest "$build" "${windows_only_scripts[@]}" || exit 1

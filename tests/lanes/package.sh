@@ -33,6 +33,11 @@ pages=(docs/man/kadrun.1 docs/man/rubrik.1 docs/man/pl/kadrun.1 docs/man/pl/rubr
 files=(bin/kadrun bin/rubrik
        share/man/man1/kadrun.1.gz share/man/man1/rubrik.1.gz
        share/man/pl/man1/kadrun.1.gz share/man/pl/man1/rubrik.1.gz)
+wanted=$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')
+# installed_files PREFIX: the files under an install prefix, as listed above.
+installed_files() {
+  (cd "$1" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+}
 
 echo "--- the README's first command, without a test framework"
 readme=$root/build-readme
@@ -55,8 +60,8 @@ done
 echo "demo pages: $readme/demo/zdjecia/ani0000.htm, $readme/demo/dane.htm"
 cmake --install "$readme" --prefix "$work/readme-prefix" >/dev/null ||
   fail "cmake --install of a build of the two programs fails"
-installed=$(cd "$work/readme-prefix" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
-[ "$installed" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] ||
+installed=$(installed_files "$work/readme-prefix")
+[ "$installed" = "$wanted" ] ||
   fail "cmake --install of a build of the two programs put in place: $installed"
 
 echo "--- the manual pages render without warnings"
@@ -74,8 +79,8 @@ build=$root/build-pkg
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
 cmake --build "$build" -j "$jobs" >/dev/null || exit 1
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install fails"
-installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
-[ "$installed" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] ||
+installed=$(installed_files "$work/prefix")
+[ "$installed" = "$wanted" ] ||
   fail "cmake --install put in place: $installed"
 echo "installed: $installed"
 
@@ -89,7 +94,7 @@ debs=("$build"/*.deb) tars=("$build"/*.tar.gz)
 deb=${debs[0]} tgz=${tars[0]}
 dpkg-deb -c "$deb"
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort | tr '\n' ' ')
-[ "$listed" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] || fail "the .deb holds: $listed"
+[ "$listed" = "$wanted" ] || fail "the .deb holds: $listed"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $2 != "root/root" {bad=1} END {exit bad}' ||
   fail "files of the .deb are not owned by root"
 for field in Package Version Architecture Maintainer Depends Section Priority Description; do
@@ -100,7 +105,7 @@ echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Ver
 top=$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)
 [ "$(echo "$top" | wc -l)" -eq 1 ] || fail "the .tar.gz has more than one top folder: $top"
 in_tar=$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^$top/||" | sort | tr '\n' ' ')
-[ "$in_tar" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] || fail "the .tar.gz holds: $in_tar"
+[ "$in_tar" = "$wanted" ] || fail "the .tar.gz holds: $in_tar"
 
 # try_installed ROOT BIN_DIR MAN_DIR: the programs run and man shows their
 # pages, English and Polish.

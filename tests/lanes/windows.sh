@@ -52,8 +52,7 @@ wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 
 # The fault script's means (descriptors, rlimits, preloading) are those of a
 # native POSIX run: the native lane runs it.
-run_ctest "$root/build-win" e2e_fault_test e2e_terminal_test e2e_page_link_test \
-  e2e_rubrik_edges_test e2e_case_insensitive_fs_test || exit 1
+run_ctest "$root/build-win" "${native_posix_only_scripts[@]}" || exit 1
 
 # The package for Windows users.
 cmake --build build-win --target package >/dev/null || exit 1
