@@ -8,14 +8,13 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  fileUrl, findChromium, kadrun, kadrunExe, makeShow, png, run, startBrowser, tempDir, watchLoads,
-  wineSetup,
+  NBSP, findChromium, kadrun, kadrunExe, makeShow, pageName, png, run, startBrowser, tempDir,
+  visitPages, wineSetup,
 } from './support.mjs';
 
 const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
   : !fs.existsSync(kadrun) ? `kadrun not built (${kadrun})` : false;
 
-const NBSP = '\u00a0';
 const text = (s) => Buffer.from(s, 'utf8');
 
 // [kind, name bytes]; names that only serve as decoys are marked so.
@@ -79,35 +78,27 @@ async function checkPages(browser, folder, table, make) {
   });
   make();
 
-  const page = await browser.context.newPage();
-  const watch = await watchLoads(page);
   const shown = [];
   const wrong = [];
-  try {
-    for (let i = 0; i < table.length; i++) {
-      const file = path.join(folder, `ani${String(i).padStart(4, '0')}.htm`);
-      await page.goto(fileUrl(file));
-      const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
-      assert.equal(load.images.length, 1, `${file}: one picture`);
-      const [img] = load.images;
-      const source = pathBytes(img.src);
-      const prefix = text(folder + '/');
-      const entry = table.find(([, bytes]) => bytes.equals(source.subarray(prefix.length)));
-      if (!source.subarray(0, prefix.length).equals(prefix) || !entry) {
-        wrong.push(`${path.basename(file)}: source ${img.src} names no picture of the folder`);
-        continue;
-      }
-      const [kind, bytes] = entry;
-      const width = widths.get(bytes.toString('hex'));
-      shown.push(bytes.toString('hex'));
-      if (img.naturalWidth !== width) wrong.push(`${kind}: width ${img.naturalWidth}, not ${width}`);
-      if (img.title !== `Nazwa pliku:${NBSP}${decoded(bytes)}`) {
-        wrong.push(`${kind}: tooltip ${JSON.stringify(img.title)}`);
-      }
+  await visitPages(browser, folder, table.length, 10_000, (load, i) => {
+    const file = path.join(folder, pageName(i));
+    assert.equal(load.images.length, 1, `${file}: one picture`);
+    const [img] = load.images;
+    const source = pathBytes(img.src);
+    const prefix = text(folder + '/');
+    const entry = table.find(([, bytes]) => bytes.equals(source.subarray(prefix.length)));
+    if (!source.subarray(0, prefix.length).equals(prefix) || !entry) {
+      wrong.push(`${path.basename(file)}: source ${img.src} names no picture of the folder`);
+      return;
     }
-  } finally {
-    await page.close();
-  }
+    const [kind, bytes] = entry;
+    const width = widths.get(bytes.toString('hex'));
+    shown.push(bytes.toString('hex'));
+    if (img.naturalWidth !== width) wrong.push(`${kind}: width ${img.naturalWidth}, not ${width}`);
+    if (img.title !== `Nazwa pliku:${NBSP}${decoded(bytes)}`) {
+      wrong.push(`${kind}: tooltip ${JSON.stringify(img.title)}`);
+    }
+  });
   assert.deepEqual(wrong, [], `${table.length - wrong.length} of ${table.length} pages right`);
   assert.deepEqual(shown.sort(), table.map(([, bytes]) => bytes.toString('hex')).sort(),
     'every picture on one page');

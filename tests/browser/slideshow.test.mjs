@@ -6,8 +6,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  fileUrl, findChromium, kadrun, kadrunExe, makeShow, png, root, run, screenshotDir,
-  startBrowser, tempDir, watchLoads, wineSetup,
+  checkSlide, distinctPictures, fileUrl, findChromium, kadrun, kadrunExe, makeShow, pageName,
+  root, run, screenshotDir, startBrowser, tempDir, visitPages, watchLoads, wineSetup,
 } from './support.mjs';
 
 const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
@@ -15,9 +15,6 @@ const skip = !findChromium() ? 'Chromium not found (install chromium or set CHRO
 
 // A refresh may come late on a busy machine, never early.
 const SLACK_MS = 5000;
-const NBSP = '\u00a0';
-
-const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
 
 // Runs `body` with a new folder holding `pictures` (name -> PNG bytes).
 async function withPictures(pictures, body) {
@@ -28,34 +25,6 @@ async function withPictures(pictures, body) {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
-}
-
-// Pictures of one colour and distinct widths, so that a page showing the
-// wrong file is told apart from one showing the right one.
-function distinctPictures(names) {
-  return Object.fromEntries(names.map((name, k) => [name, png(20 + 4 * k, 12, [30 * k, 90, 160])]));
-}
-
-const widthOf = (bytes) => bytes.readUInt32BE(16);
-
-// What a loaded page must show as picture `number` of `count` of the show in
-// `folder`: one picture, loaded, named by its source and its tooltip, the
-// counter and the close link.
-function checkSlide(load, { folder, pictures, number, count, gallery }) {
-  const where = `${path.basename(load.url)} (picture ${number})`;
-  assert.equal(load.images.length, 1, `${where}: one picture`);
-  const [img] = load.images;
-  const shown = decodeURIComponent(new URL(img.src).pathname);
-  assert.equal(path.dirname(shown), folder, `${where}: picture from the show's folder`);
-  const name = path.basename(shown);
-  assert.ok(name in pictures, `${where}: picture source ${img.src} names no picture`);
-  assert.equal(img.title, `Nazwa pliku:${NBSP}${name}`, `${where}: tooltip`);
-  assert.ok(img.naturalWidth > 0, `${where}: picture ${name} did not load`);
-  assert.equal(img.naturalWidth, widthOf(pictures[name]), `${where}: the file ${name} itself`);
-  assert.equal(load.counter, `${number}${NBSP}/${NBSP}${count}`, `${where}: counter`);
-  assert.equal(load.linkHref, gallery, `${where}: close link as typed`);
-  assert.equal(load.linkTarget, fileUrl(path.join(folder, gallery)), `${where}: close link target`);
-  return name;
 }
 
 // Opens ani0000.htm and lets the refresh run once round the loop and back to
@@ -125,19 +94,9 @@ describe('slideshow pages in Chromium', { skip }, () => {
     const pictures = distinctPictures(names);
     await withPictures(pictures, async (folder) => {
       makeShow(folder, { gallery: 'index.html', delay: '60' });
-      const page = await browser.context.newPage();
-      try {
-        const watch = await watchLoads(page);
-        const shown = [];
-        for (let i = 0; i < names.length; i++) {
-          await page.goto(fileUrl(path.join(folder, pageName(i))));
-          const [load] = (await watch.waitForLoads(i + 1, 10_000)).slice(i);
-          shown.push(checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery: 'index.html' }));
-        }
-        assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
-      } finally {
-        await page.close();
-      }
+      const shown = await visitPages(browser, folder, names.length, 10_000, (load, i) =>
+        checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery: 'index.html' }));
+      assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
     });
   });
 

@@ -1,6 +1,7 @@
 // Shared pieces of the browser tests: finding and starting Chromium, running
 // the built programs in a temporary folder, drawing small pictures, and
 // watching a page as it loads.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,6 +18,11 @@ export const kadrun = process.env.KADRUN || path.join(build, 'kadrun', 'kadrun')
 export const rubrik = process.env.RUBRIK || path.join(build, 'rubrik', 'rubrik');
 export const kadrunExe = process.env.KADRUN_EXE || path.join(root, 'build-win', 'kadrun', 'kadrun.exe');
 export const screenshotDir = process.env.SCREENSHOT_DIR || path.join(build, 'screenshots');
+
+export const NBSP = '\u00a0';
+
+// The file name of slide page `i` (from 0).
+export const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
 
 export function onPath(name) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
@@ -122,6 +128,15 @@ export function png(width, height, [r, g, b] = [40, 120, 200]) {
   ]);
 }
 
+// Pictures of one colour and distinct widths, so that a page showing the
+// wrong file is told apart from one showing the right one.
+export function distinctPictures(names) {
+  return Object.fromEntries(names.map((name, k) => [name, png(20 + 4 * k, 12, [30 * k, 90, 160])]));
+}
+
+// The width of a PNG (its header's first field).
+export const widthOf = (bytes) => bytes.readUInt32BE(16);
+
 function crc32(bytes) {
   let crc = ~0;
   for (const byte of bytes) {
@@ -177,6 +192,45 @@ export async function watchLoads(page) {
       return loads.slice(0, count);
     },
   };
+}
+
+// Opens slide pages 0 to `count` - 1 of `folder` one after another in a new
+// page, each given `timeoutMs` to load, and hands each load and its number
+// to `onLoad`; gives back what `onLoad` returned for each.
+export async function visitPages(browser, folder, count, timeoutMs, onLoad) {
+  const page = await browser.context.newPage();
+  try {
+    const watch = await watchLoads(page);
+    const results = [];
+    for (let i = 0; i < count; i++) {
+      await page.goto(fileUrl(path.join(folder, pageName(i))));
+      const [load] = (await watch.waitForLoads(i + 1, timeoutMs)).slice(i);
+      results.push(await onLoad(load, i));
+    }
+    return results;
+  } finally {
+    await page.close();
+  }
+}
+
+// What a loaded page must show as picture `number` of `count` of the show in
+// `folder`: one picture, loaded, named by its source and its tooltip, the
+// counter and the close link. Gives the picture's name.
+export function checkSlide(load, { folder, pictures, number, count, gallery }) {
+  const where = `${path.basename(load.url)} (picture ${number})`;
+  assert.equal(load.images.length, 1, `${where}: one picture`);
+  const [img] = load.images;
+  const shown = decodeURIComponent(new URL(img.src).pathname);
+  assert.equal(path.dirname(shown), folder, `${where}: picture from the show's folder`);
+  const name = path.basename(shown);
+  assert.ok(name in pictures, `${where}: picture source ${img.src} names no picture`);
+  assert.equal(img.title, `Nazwa pliku:${NBSP}${name}`, `${where}: tooltip`);
+  assert.ok(img.naturalWidth > 0, `${where}: picture ${name} did not load`);
+  assert.equal(img.naturalWidth, widthOf(pictures[name]), `${where}: the file ${name} itself`);
+  assert.equal(load.counter, `${number}${NBSP}/${NBSP}${count}`, `${where}: counter`);
+  assert.equal(load.linkHref, gallery, `${where}: close link as typed`);
+  assert.equal(load.linkTarget, fileUrl(path.join(folder, gallery)), `${where}: close link target`);
+  return name;
 }
 
 // Runs the Windows build under Wine with a Polish locale (ANSI code page

@@ -10,16 +10,13 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  fileUrl, findChromium, kadrunExe, png, run, startBrowser, tempDir, watchLoads, wineSetup,
+  checkSlide, distinctPictures, findChromium, kadrunExe, run, startBrowser, tempDir, visitPages,
+  wineSetup,
 } from './support.mjs';
 
 const wine = wineSetup();
 const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
   : wine.skip || false;
-
-const NBSP = '\u00a0';
-const pageName = (i) => `ani${String(i).padStart(4, '0')}.htm`;
-const widthOf = (bytes) => bytes.readUInt32BE(16);
 
 describe('pages the Windows build writes for names beyond code page 1250', { skip }, () => {
   let browser;
@@ -31,7 +28,7 @@ describe('pages the Windows build writes for names beyond code page 1250', { ski
 
   test('every picture loads and the typed gallery page is the close link', { timeout: 180_000 }, async () => {
     const names = ['кот.png', 'дом.png', 'españa.png', 'ζώο.png', '猫の写真.png', '🐈.png', 'żółw.png'];
-    const pictures = Object.fromEntries(names.map((name, k) => [name, png(20 + 4 * k, 12, [30 * k, 90, 160])]));
+    const pictures = distinctPictures(names);
     const work = tempDir('browser-names-');
     const folder = path.join(work, 'фото ελλάδα 日本 📷');
     try {
@@ -44,30 +41,9 @@ describe('pages the Windows build writes for names beyond code page 1250', { ski
         ...Buffer.from('.html\r\n60\r\n', 'latin1')]);
       run('wine', [kadrunExe, 'x.png'], { input: typed, cwd: folder, env });
 
-      const page = await browser.context.newPage();
-      try {
-        const watch = await watchLoads(page);
-        const shown = [];
-        for (let i = 0; i < names.length; i++) {
-          await page.goto(fileUrl(path.join(folder, pageName(i))));
-          const [load] = (await watch.waitForLoads(i + 1, 20_000)).slice(i);
-          assert.equal(load.images.length, 1, `${pageName(i)}: one picture`);
-          const [img] = load.images;
-          const file = decodeURIComponent(new URL(img.src).pathname);
-          assert.equal(path.dirname(file), folder, `${pageName(i)}: picture from the show's folder`);
-          const name = path.basename(file);
-          assert.ok(name in pictures, `${pageName(i)}: ${img.src} names no picture`);
-          assert.equal(img.title, `Nazwa pliku:${NBSP}${name}`, `${pageName(i)}: tooltip`);
-          assert.equal(img.naturalWidth, widthOf(pictures[name]), `${pageName(i)}: ${name} loaded`);
-          assert.equal(load.counter, `${i + 1}${NBSP}/${NBSP}${names.length}`, `${pageName(i)}: counter`);
-          assert.equal(load.linkHref, gallery, `${pageName(i)}: close link`);
-          assert.equal(load.linkTarget, fileUrl(path.join(folder, gallery)), `${pageName(i)}: close link target`);
-          shown.push(name);
-        }
-        assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
-      } finally {
-        await page.close();
-      }
+      const shown = await visitPages(browser, folder, names.length, 20_000, (load, i) =>
+        checkSlide(load, { folder, pictures, number: i + 1, count: names.length, gallery }));
+      assert.deepEqual(shown.sort(), [...names].sort(), 'every picture shown once');
     } finally {
       fs.rmSync(work, { recursive: true, force: true });
     }

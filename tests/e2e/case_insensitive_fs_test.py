@@ -22,8 +22,6 @@ from expected import (  # noqa: E402
 
 RUBRIK = harness.RUBRIK
 
-NATIVE = harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix"
-
 
 def missing_means():
     """Why no exFAT image can be mounted here, or None when it can."""
@@ -87,7 +85,7 @@ class CaseInsensitiveFsTest(unittest.TestCase):
     def setUpClass(cls):
         cls.stick = None
         cls.reason = None
-        if not NATIVE:
+        if not harness.NATIVE_POSIX:
             return
         reason = missing_means()
         if reason is None:
@@ -103,7 +101,7 @@ class CaseInsensitiveFsTest(unittest.TestCase):
             cls.stick.close()
 
     def setUp(self):
-        if not NATIVE:
+        if not harness.NATIVE_POSIX:
             self.skipTest("needs a native POSIX run")
         harness.built_file(self, "RUBRIK")
         if self.reason:

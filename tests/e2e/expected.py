@@ -49,6 +49,23 @@ def shown_folder(path, windows=WINDOWS_TARGET):
     return ("z:" + path.replace("/", "\\").lower() + "\\").encode("cp1250")
 
 
+def shown_cwd(cwd, windows=WINDOWS_TARGET):
+    """The current directory `cwd` as the program shows it (links resolved,
+    as the system reports it)."""
+    return shown_folder(os.path.realpath(cwd), windows)
+
+
+def relative_argument(*parts, windows=WINDOWS_TARGET):
+    """A relative path argument of `parts`, joined by the build's separator."""
+    return separator(windows).decode().join(parts)
+
+
+def listed(name, windows=WINDOWS_TARGET):
+    """A found file name as the program lists and uses it: folded where the
+    file system ignores case."""
+    return name.lower() if windows else name
+
+
 # ---- Shared by both dialogues ---------------------------------------------------
 
 CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
@@ -285,6 +302,24 @@ DISK_FULL = b"Disk full"
 
 def slide_page_name(position):
     return "ani%04d.htm" % position
+
+
+# Bytes an IMG SRC value may carry as they are; every other byte is
+# percent-encoded, so that the browser loads exactly the named file.
+_UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                        b"0123456789-._~!$'()*+,;=@")
+_TITLE_ESCAPES = {ord("&"): b"&amp;", ord('"'): b"&quot;", ord("<"): b"&lt;",
+                  ord(">"): b"&gt;", 9: b"&#9;", 10: b"&#10;", 13: b"&#13;"}
+
+
+def image_source(name):
+    """The picture name `name` (bytes) as the IMG tag's SRC value."""
+    return b"".join(bytes([c]) if c in _UNRESERVED else b"%%%02X" % c for c in name)
+
+
+def image_title(name):
+    """The picture name `name` (bytes) as it stands in the IMG tag's TITLE."""
+    return b"".join(_TITLE_ESCAPES.get(c, bytes([c])) for c in name)
 
 
 def slide_page(delay, next_page, src, title, gallery, number, count, date):

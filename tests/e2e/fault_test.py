@@ -13,38 +13,23 @@ import os
 import resource
 import signal
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import C_LOCALE  # noqa: E402
+from harness import C_LOCALE, interposer_env, native_posix  # noqa: E402
 from expected import (  # noqa: E402
     CRLF, shown_folder, failure_report, io_error, DISK_FULL, slide_page,
     table_date, table_head, table_page, kadrun_no_extension, kadrun_summary,
     kadrun_progress, rubrik_usage_end, rubrik_report, rubrik_progress,
-    rubrik_page_failure)
+    rubrik_page_failure_end)
 
 KADRUN = harness.KADRUN
 RUBRIK = harness.RUBRIK
-FAULT_LIB = harness.FAULT_LIB
 needs_interposer = harness.needs_interposer
 
 # The means used here (descriptors, /dev/full, rlimits, LD_PRELOAD) are those
-# of a native POSIX run, so the expectations are the POSIX build's.
-native_posix = unittest.skipUnless(
-    harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
-    "needs a native POSIX run")
-
-
-def interposer_env(faults):
-    """The environment that preloads the interposer with `faults` set."""
-    env = {"LD_PRELOAD": FAULT_LIB,
-           # A sanitized build wants its runtime first; the interposer only
-           # passes calls on, so the order is safe.
-           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
-                           ":verify_asan_link_order=0"}
-    env.update(faults)
-    return env
+# of a native POSIX run, so the classes are native_posix and the expectations
+# are the POSIX build's.
 
 
 def file_size_limit(limit):
@@ -254,8 +239,7 @@ class RubrikFaultTest(FaultTest):
         page, pauses and gives status 1."""
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.stdout, rubrik_page_failure(
-            shown_folder(os.path.realpath(os.getcwd())), os.fsencode(self.data), b";", 2,
+        self.assertEqual(result.stdout, self.report_of(2) + rubrik_page_failure_end(
             os.fsencode(self.page), 1 + len(self.ROWS)))
 
     # ---- Standard streams --------------------------------------------------------

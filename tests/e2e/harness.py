@@ -20,6 +20,11 @@ TARGET = os.environ.get("E2E_TARGET", "posix")
 POSIX = TARGET == "posix"
 posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
 
+# A POSIX build run directly on a POSIX system: the means some cases use
+# (descriptors, rlimits, preloading, other users) are that system's own.
+NATIVE_POSIX = POSIX and not RUNNER and os.name == "posix"
+native_posix = unittest.skipUnless(NATIVE_POSIX, "needs a native POSIX run")
+
 # Under CI every case must run: one that cannot fails instead of skipping.
 IN_CI = os.environ.get("CI", "").lower() in ("true", "1", "yes")
 
@@ -52,6 +57,10 @@ SETPRIV = shutil.which("setpriv")
 needs_other_user = needs_means(
     SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0,
     "needs root and setpriv (Debian package util-linux) to run as another user")
+NOBODY = 65534
+# The prefix (harness.run's `prefix`) that runs a program as nobody.
+AS_NOBODY = [SETPRIV or "setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+             "--clear-groups"]
 
 
 def chattr(test, flag, path):
@@ -100,6 +109,17 @@ def needs_interposer(case):
     return checked
 
 
+def interposer_env(faults):
+    """The environment that preloads the interposer with `faults` set."""
+    env = {"LD_PRELOAD": FAULT_LIB,
+           # A sanitized build wants its runtime first; the interposer only
+           # passes calls on, so the order is safe.
+           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                           ":verify_asan_link_order=0"}
+    env.update(faults)
+    return env
+
+
 # English month names, and system texts that do not depend on the machine.
 C_LOCALE = {"LC_ALL": "C", "LANG": "C"}
 
@@ -112,13 +132,14 @@ class Result:
 
 
 def run(program, args=(), stdin=b"", cwd=None, stdin_file=None,
-        stdout_file=None, preexec_fn=None, extra_env=None, timeout=60):
-    """Runs `program` with `args`; `stdin` bytes are its whole input."""
+        stdout_file=None, preexec_fn=None, extra_env=None, timeout=60, prefix=()):
+    """Runs `program` with `args`; `stdin` bytes are its whole input.
+    `prefix` is a command that starts it (e.g. AS_NOBODY)."""
     env = dict(os.environ)
     if extra_env:
         env.update(extra_env)
     proc = subprocess.run(
-        RUNNER + [program] + list(args),
+        RUNNER + list(prefix) + [program] + list(args),
         input=None if stdin_file is not None else stdin,
         stdin=stdin_file,
         stdout=stdout_file if stdout_file is not None else subprocess.PIPE,

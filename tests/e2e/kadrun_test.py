@@ -11,8 +11,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only  # noqa: E402
 from expected import (  # noqa: E402
-    shown_folder, separator, module_name, failure_report, failure_report_pattern,
-    create_failure, io_error, DISK_FULL, slide_page, slide_page_name as page_name,
+    shown_folder, shown_cwd, separator, relative_argument, listed, image_source,
+    image_title, module_name, failure_report, failure_report_pattern, create_failure,
+    io_error, DISK_FULL, slide_page, slide_page_name as page_name,
     kadrun_error_end as error_end, kadrun_silent_end as silent_end,
     kadrun_show_start as show_start, kadrun_show as show, kadrun_progress as progress)
 
@@ -23,25 +24,10 @@ SEP = separator()
 
 # ---- What differs between the platforms ------------------------------------
 
-def shown_cwd(cwd):
-    """The folder text of the current directory `cwd` (as the system reports
-    it: links resolved)."""
-    return shown_folder(os.path.realpath(cwd))
-
-
 def absolute_argument(folder, name):
     if POSIX:
         return os.path.join(folder, name)
     return "z:" + os.path.join(folder, name).replace("/", "\\")
-
-
-def relative_argument(*parts):
-    return SEP.decode().join(parts)
-
-
-def listed(name):
-    """A found file name as the program lists it."""
-    return name if POSIX else name.lower()
 
 
 def folder_at_path_text():
@@ -51,24 +37,6 @@ def folder_at_path_text():
     if POSIX:
         return re.escape(os.strerror(errno.EISDIR).encode() + b".")
     return rb"[^\r\n]+\."
-
-
-# ---- The picture's name on the page ------------------------------------------
-
-UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                       b"0123456789-._~!$'()*+,;=@")
-
-
-def image_source(name):
-    return b"".join(bytes([c]) if c in UNRESERVED else b"%%%02X" % c for c in name)
-
-
-def image_title(name):
-    for raw, escaped in ((b"&", b"&amp;"), (b'"', b"&quot;"), (b"<", b"&lt;"),
-                         (b">", b"&gt;"), (b"\t", b"&#9;"), (b"\n", b"&#10;"),
-                         (b"\r", b"&#13;")):
-        name = name.replace(raw, escaped)
-    return name
 
 
 class KadrunTest(harness.TempDirTest):

@@ -10,28 +10,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only  # noqa: E402
-from expected import CRLF, lines, shown_folder, slide_page  # noqa: E402
+from expected import (  # noqa: E402
+    CRLF, lines, listed, shown_cwd, slide_page, image_source, image_title)
 
 KADRUN = harness.KADRUN
-
-UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                       b"0123456789-._~!$'()*+,;=@")
-TITLE_ESCAPES = {ord("&"): b"&amp;", ord('"'): b"&quot;", ord("<"): b"&lt;",
-                 ord(">"): b"&gt;", 9: b"&#9;", 10: b"&#10;", 13: b"&#13;"}
 
 
 def image_line(name):
     """Line 16 of the page of the picture `name` (its utf-8 bytes)."""
-    source = b"".join(bytes([c]) if c in UNRESERVED else b"%%%02X" % c for c in name)
-    title = b"".join(TITLE_ESCAPES.get(c, bytes([c])) for c in name)
-    page = slide_page(b"2", b"ani0000.htm", source, title, b"i.htm", b"1", b"1",
-                      datetime.date.today())
+    page = slide_page(b"2", b"ani0000.htm", image_source(name), image_title(name),
+                      b"i.htm", b"1", b"1", datetime.date.today())
     return page.split(CRLF)[15]
-
-
-def as_used(name):
-    """A found name as the program uses it: folded where case is ignored."""
-    return name if POSIX else name.lower()
 
 
 class NamesTest(harness.TempDirTest):
@@ -47,7 +36,7 @@ class NamesTest(harness.TempDirTest):
         result = harness.run(KADRUN, ["x.jpg"], stdin=b"i.htm\n2\n", cwd=self.dir)
         self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
-        folder = shown_folder(os.path.realpath(self.dir))
+        folder = shown_cwd(self.dir)
         self.assertIn(lines("Pokaz bedzie zawieral %d plik(i/ow)." % len(names)),
                       result.stdout)
         tail = result.stdout.split(lines("Wykonuje zadanie..."), 1)[1]
@@ -60,7 +49,7 @@ class NamesTest(harness.TempDirTest):
             self.assertTrue(arrow.startswith(b"--> " + folder), arrow)
             self.assertEqual(done, b"    " + arrow[4:])
             shown.append(arrow[4 + len(folder):])
-        self.assertEqual(sorted(shown), sorted(as_used(n) for n in names))
+        self.assertEqual(sorted(shown), sorted(listed(n) for n in names))
         return shown
 
     def assertPagesName(self, shown):

@@ -7,20 +7,13 @@ to, or the name a dangling link gives, stays as it was."""
 import errno
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import C_LOCALE  # noqa: E402
+from harness import AS_NOBODY, C_LOCALE, NOBODY, native_posix  # noqa: E402
 from expected import create_failure, failure_report, lines  # noqa: E402
 
 KADRUN = harness.KADRUN
-NOBODY = 65534
-SETPRIV = harness.SETPRIV
-
-native_posix = unittest.skipUnless(
-    harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
-    "needs a native POSIX run")
 
 
 @native_posix
@@ -55,10 +48,8 @@ class PageLinkTest(harness.TempDirTest):
                     found[key] = ("folder", info.st_uid, info.st_mode)
         return found
 
-    def kadrun(self, *prefix):
-        return harness.run(prefix[0] if prefix else KADRUN,
-                           list(prefix[1:]) + ([KADRUN] if prefix else []) +
-                           [os.path.join("pics", "a.jpg")],
+    def kadrun(self, prefix=()):
+        return harness.run(KADRUN, [os.path.join("pics", "a.jpg")], prefix=prefix,
                            stdin=b"i.htm\n5\n", cwd=self.dir, extra_env=C_LOCALE)
 
     def test_a_link_the_run_can_remove_is_replaced_by_the_page(self):
@@ -89,8 +80,7 @@ class PageLinkTest(harness.TempDirTest):
             with self.subTest(target=target):
                 os.symlink(target, link)
                 before = self.snapshot()
-                result = self.kadrun(SETPRIV, "--reuid=%d" % NOBODY,
-                                     "--regid=%d" % NOBODY, "--clear-groups")
+                result = self.kadrun(AS_NOBODY)
                 folder = os.fsencode(os.path.realpath(self.pics)) + b"/"
                 self.assertRegex(result.stderr, failure_report(
                     b"kadrun", b"EFCreateError", create_failure(folder + b"ani0000.htm") +

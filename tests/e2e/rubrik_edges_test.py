@@ -8,35 +8,24 @@ import socket
 import subprocess
 import sys
 import threading
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import C_LOCALE  # noqa: E402
+from harness import AS_NOBODY, C_LOCALE, NOBODY, interposer_env, native_posix  # noqa: E402
 from expected import (  # noqa: E402
     GENERATING, rubrik_page_failure_end, rubrik_progress, rubrik_usage_end)
 
 RUBRIK = harness.RUBRIK
-FAULT_LIB = harness.FAULT_LIB
-NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-
-native_posix = unittest.skipUnless(
-    harness.TARGET == "posix" and not harness.RUNNER and os.name == "posix",
-    "needs a native POSIX run")
 
 USAGE_END = rubrik_usage_end()
-page_failure_end = rubrik_page_failure_end
 
 
 class EdgeTest(harness.TempDirTest):
 
-    def rubrik(self, *args, prefix=(), **options):
+    def rubrik(self, *args, **options):
         env = dict(C_LOCALE)
         env.update(options.pop("extra_env", {}))
         options.setdefault("timeout", 20)  # a hang is a failure, not a stall
-        if prefix:
-            return harness.run(prefix[0], list(prefix[1:]) + [RUBRIK] + list(args),
-                               extra_env=env, **options)
         return harness.run(RUBRIK, list(args), extra_env=env, **options)
 
     def listing(self):
@@ -107,7 +96,7 @@ class OldPageTest(EdgeTest):
         result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n")
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
-        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+        self.assertTrue(result.stdout.endswith(rubrik_page_failure_end(b"dane.htm", 2)),
                         result.stdout[-400:])
         self.assertEqual(self.read("dane.htm"), old)
         self.assertEqual(self.read("dane.txt"), self.DATA)
@@ -120,20 +109,16 @@ class OldPageTest(EdgeTest):
         os.mkdir(folder)
         os.chmod(self.dir, 0o755)
         os.chmod(folder, 0o755)
-        with open(os.path.join(folder, "dane.txt"), "wb") as f:
-            f.write(self.DATA)
-        outside = self.path("elsewhere.htm")
-        with open(outside, "wb") as f:
-            f.write(b"not the page\r\n")
-        os.chown(outside, 65534, 65534)
+        self.write(os.path.join("tabela", "dane.txt"), self.DATA)
+        outside = self.write("elsewhere.htm", b"not the page\r\n")
+        os.chown(outside, NOBODY, NOBODY)
         os.symlink(outside, os.path.join(folder, "dane.htm"))
-        result = self.rubrik("dane.txt", prefix=NOBODY, cwd=folder, stdin=b"\r\n")
+        result = self.rubrik("dane.txt", prefix=AS_NOBODY, cwd=folder, stdin=b"\r\n")
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
-        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+        self.assertTrue(result.stdout.endswith(rubrik_page_failure_end(b"dane.htm", 2)),
                         result.stdout[-400:])
-        with open(outside, "rb") as f:
-            self.assertEqual(f.read(), b"not the page\r\n")
+        self.assertEqual(self.read("elsewhere.htm"), b"not the page\r\n")
         self.assertEqual(os.readlink(os.path.join(folder, "dane.htm")), outside)
 
     def test_link_at_the_page_path_that_can_go_is_replaced_by_the_page(self):
@@ -150,13 +135,12 @@ class OldPageTest(EdgeTest):
     @harness.needs_interposer
     def test_failed_close_of_a_page_line_counts_as_a_lost_line(self):
         self.write("dane.txt", self.DATA)
-        result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n", extra_env={
-            "LD_PRELOAD": FAULT_LIB, "FAULT_PATH": "dane.htm", "FAULT_CLOSE": "1",
-            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
-                            ":verify_asan_link_order=0"})
+        result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n",
+                             extra_env=interposer_env({"FAULT_PATH": "dane.htm",
+                                                       "FAULT_CLOSE": "1"}))
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
-        self.assertTrue(result.stdout.endswith(page_failure_end(b"dane.htm", 2)),
+        self.assertTrue(result.stdout.endswith(rubrik_page_failure_end(b"dane.htm", 2)),
                         result.stdout[-400:])
         self.assertEqual(self.read("dane.txt"), self.DATA)
 

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only, C_LOCALE  # noqa: E402
 from expected import (  # noqa: E402
-    CRLF, ENGLISH_MONTHS, shown_folder, separator, table_page, table_date_pattern,
+    CRLF, ENGLISH_MONTHS, shown_cwd, relative_argument, table_page, table_date_pattern,
     table_date_line_pattern, rubrik_usage as usage, rubrik_success as success,
     rubrik_page_failure as page_failure, rubrik_refusal as refusal)
 
@@ -19,16 +19,6 @@ RUBRIK = harness.RUBRIK
 
 
 # ---- What differs between the platforms ------------------------------------
-
-def shown_cwd(cwd):
-    """The start folder as the program shows it (links resolved, as the
-    system reports the current directory)."""
-    return shown_folder(os.path.realpath(cwd))
-
-
-def relative_argument(*parts):
-    return separator().decode().join(parts)
-
 
 def shown_path(argument):
     """A path argument as the program holds it: trimmed, and folded where the

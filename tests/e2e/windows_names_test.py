@@ -19,10 +19,10 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import KADRUN, RUBRIK, RUNNER, run  # noqa: E402
+from harness import KADRUN, RUBRIK, RUNNER  # noqa: E402
 from expected import (  # noqa: E402
     failure_report_pattern, kadrun_folders, kadrun_progress, lines, rubrik_usage_end)
-from windows_test import LAUNCH, WindowsTest, windows_path  # noqa: E402
+from windows_test import WindowsTest, windows_path  # noqa: E402
 
 ANSWERS = b"g.htm\r\n60\r\n"
 
@@ -45,11 +45,9 @@ class WindowsNamesTest(WindowsTest):
         (each quoted), given as text; `folder` is the current directory."""
         command_line = " ".join(['"%s"' % os.path.basename(program)]
                                 + ['"%s"' % a for a in arguments])
-        args = [windows_path(os.path.abspath(program)).encode("utf-8").hex(),
-                command_line.encode("utf-8").hex()]
-        if folder is not None:
-            args.append(windows_path(folder).encode("utf-8").hex())
-        return run(LAUNCH, args, stdin=stdin, cwd=self.dir)
+        return self._launch(program, command_line.encode("utf-8"),
+                            None if folder is None else windows_path(folder).encode("utf-8"),
+                            stdin)
 
     def pictures(self, folder, names):
         for k, name in enumerate(names):
@@ -241,9 +239,8 @@ class NoFileTest(WindowsNamesTest):
     def test_a_closed_standard_input_ends_the_run_at_the_first_read(self):
         # Where the parent gave no input at all; at its end input is empty.
         self.write("a.jpg")
-        args = [windows_path(os.path.abspath(KADRUN)).encode("utf-8").hex(),
-                b"kadrun.exe a.jpg".hex()]
-        result = run(LAUNCH, args, cwd=self.dir, extra_env={"LAUNCH_NO_STDIN": "1"})
+        result = self._launch(KADRUN, b"kadrun.exe a.jpg",
+                              extra_env={"LAUNCH_NO_STDIN": "1"})
         self.assertEqual(result.status, 1)
         self.assertRegex(result.stderr, failure_report_pattern(
             b"kadrun.exe", b"EInOutError", rb"[^\r\n]+\."))

@@ -48,15 +48,21 @@ class WindowsTest(TempDirTest):
         # without its closing backslash: the cases add what follows.
         self.shown = shown_folder(self.dir, windows=True)[:-1]
 
+    def _launch(self, program, command_line, folder=None, stdin=b"", **options):
+        """Starts `program` through the launcher with the raw `command_line`
+        and, unless None, the current directory `folder` (both UTF-8 bytes)."""
+        args = [windows_path(os.path.abspath(program)).encode("utf-8").hex(),
+                command_line.hex()]
+        if folder is not None:
+            args.append(folder.hex())
+        return run(LAUNCH, args, stdin=stdin, cwd=self.dir, **options)
+
     def launch(self, program, command_line, stdin=b"", folder=None):
         """The command line and the folder are given in code page 1250."""
         def utf8(text):
             return text.decode("cp1250").encode("utf-8")
-        args = [windows_path(os.path.abspath(program)).encode("utf-8").hex(),
-                utf8(command_line).hex()]
-        if folder is not None:
-            args.append(utf8(folder).hex())
-        return run(LAUNCH, args, stdin=stdin, cwd=self.dir)
+        return self._launch(program, utf8(command_line),
+                            None if folder is None else utf8(folder), stdin)
 
     def kadrun(self, command_line, stdin=b"", folder=None):
         return self.launch(KADRUN, command_line, stdin, folder)
@@ -197,13 +203,12 @@ class LinkAtPagePathTest(WindowsTest):
         self.write(os.path.join("home", "theirs.txt"), b"their own text\r\n")
 
     def outside(self):
-        home = self.path("home")
-        return {name: open(os.path.join(home, name), "rb").read()
-                for name in os.listdir(home)}
+        return {name: self.read(os.path.join("home", name))
+                for name in os.listdir(self.path("home"))}
 
     def cases(self, page):
-        """(subtest folder, its Windows path) for every target and folder kind,
-        each with the link in place."""
+        """The Windows path of the subtest's folder, for every target and
+        folder kind, each with the link in place."""
         for number, (target, locked) in enumerate(
                 (t, lock) for t in self.TARGETS for lock in (False, True)):
             with self.subTest(target=target, append_only=locked):
@@ -213,11 +218,11 @@ class LinkAtPagePathTest(WindowsTest):
                 os.symlink(target, self.path(folder, page))
                 if locked:
                     harness.chattr(self, "+a", self.path(folder))
-                yield folder, windows_path(self.path(folder))
+                yield windows_path(self.path(folder))
 
     def test_kadrun_ends_with_the_create_failure(self):
         before = self.outside()
-        for folder, shown in self.cases("ani0000.htm"):
+        for shown in self.cases("ani0000.htm"):
             result = self.kadrun(b'kadrun.exe "' + ansi(shown + "\\a.jpg") + b'"',
                                  b"g.htm\r\n2\r\n")
             self.assertEqual(result.status, 1, result.stdout[-300:])
@@ -229,7 +234,7 @@ class LinkAtPagePathTest(WindowsTest):
 
     def test_rubrik_loses_the_page_rather_than_write_through_the_link(self):
         before = self.outside()
-        for folder, shown in self.cases("dane.htm"):
+        for shown in self.cases("dane.htm"):
             result = self.launch(RUBRIK, b'rubrik.exe "' + ansi(shown + "\\dane.txt") + b'"')
             self.assertEqual(result.status, 1, result.stdout[-300:])
             page = shown.lower() + "\\dane.htm"
