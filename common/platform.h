@@ -1,6 +1,6 @@
 // Every call into the operating system, declared once. The build picks
-// platform_posix.cpp or platform_win32.cpp; the rest of the code never asks
-// which one it got.
+// platform_posix.cpp or the platform_win32_*.cpp files; the rest of the
+// code never asks which one it got.
 //
 // How failures are reported, everywhere in this header: a call that can fail
 // returns a std::error_code, empty when it worked and otherwise holding the

@@ -15,18 +15,9 @@
 #include "failure.h"
 #include "files.h"
 #include "platform.h"
+#include "platform_win32.h"
 #include "test_folder.h"
 #include "text.h"
-
-namespace platform {
-// Not part of the shared interface: the seam's own conversions.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
-std::string ToCodePage(std::string_view utf8, unsigned code_page);
-std::string FromCodePage(std::string_view bytes, unsigned code_page);
-std::string ToOemCodePage(std::string_view utf8);
-std::string ToAnsiCodePage(std::string_view utf8);
-}  // namespace platform
 
 namespace {
 

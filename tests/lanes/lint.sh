@@ -59,7 +59,7 @@ tidy() {
 }
 tidy "$build"
 
-# The Windows sources (platform_win32.cpp, its tests, the launcher) as the
+# The Windows sources (platform_win32_*.cpp, their tests, the launcher) as the
 # cross compiler sees them: the mingw target, and its compiler's C++ library,
 # whose folder (12-posix) clang does not find by itself.
 cross_args=(-extra-arg-before=--target=x86_64-w64-mingw32)

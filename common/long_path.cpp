@@ -1,0 +1,39 @@
+#include "long_path.h"
+
+#include <algorithm>
+
+namespace long_path {
+namespace {
+
+std::u16string WithBackslashes(std::u16string_view path) {
+  std::u16string turned(path);
+  std::replace(turned.begin(), turned.end(), u'/', u'\\');
+  return turned;
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+std::u16string SystemPathForm(std::u16string_view given,
+                              std::u16string_view full) {
+  std::u16string path = WithBackslashes(given);
+  if (StartsWith(path, u"\\\\?\\")) return path;
+  // A short relative path can still be long once the current folder is put
+  // in front of it, so the full form decides.
+  const std::u16string whole = WithBackslashes(full);
+  if (whole.size() < kLongPath) return path;
+  if (StartsWith(whole, u"\\\\?\\")) return whole;
+  if (StartsWith(whole, u"\\\\.\\")) return u"\\\\?\\" + whole.substr(4);
+  if (StartsWith(whole, u"\\\\")) return u"\\\\?\\UNC\\" + whole.substr(2);
+  return u"\\\\?\\" + whole;
+}
+
+bool IsDevicePath(std::u16string_view full) {
+  return StartsWith(full, u"\\\\.\\") &&
+         full.find(u'\\', 4) == std::u16string_view::npos;
+}
+
+}  // namespace long_path

@@ -1,0 +1,385 @@
+// Windows: paths, folders and files, the clock and the locale's month
+// names. "\\", "/" and ":" end folder names, and the file system matches
+// names without regard to case.
+#include <string>
+#include <utility>
+
+#include "folder_search.h"
+#include "long_path.h"
+#include "platform_win32.h"
+#include "text.h"
+#include "utf.h"
+
+namespace platform {
+
+// ---- Paths at the seam -----------------------------------------------------
+
+namespace {
+
+std::u16string Units(std::wstring_view wide) {
+  return std::u16string(wide.begin(), wide.end());
+}
+
+std::wstring Wide(std::u16string_view units) {
+  return std::wstring(units.begin(), units.end());
+}
+
+}  // namespace
+
+std::wstring FullPath(const std::wstring& path) {
+  const std::optional<std::wstring> full =
+      ReadGrowing([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+      });
+  return full ? *full : path;
+}
+
+std::wstring SystemPath(std::string_view path) {
+  const std::wstring given = Widen(path);
+  return Wide(long_path::SystemPathForm(Units(given), Units(FullPath(given))));
+}
+
+bool IsDeviceName(const std::wstring& system_path) {
+  if (StartsWith(system_path, L"\\\\?\\")) return false;
+  return long_path::IsDevicePath(Units(FullPath(system_path)));
+}
+
+namespace {
+
+Result<File> Open(const std::string& path, DWORD access, DWORD share,
+                  DWORD disposition, DWORD flags = 0) {
+  HANDLE handle =
+      CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
+                  FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {File(), LastError()};
+  return {File(reinterpret_cast<std::intptr_t>(handle)), {}};
+}
+
+// Opened only to be looked at: no right to read or write, so that no device
+// is set going and nobody else's access is in the way.
+HANDLE OpenToLookAt(const std::wstring& system_path, DWORD flags = 0) {
+  return CreateFileW(system_path.c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                     nullptr);
+}
+
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+};
+
+bool IdentityAt(const std::wstring& system_path, FileIdentity* id) {
+  HANDLE handle = OpenToLookAt(system_path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!ok) return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->index_high = info.nFileIndexHigh;
+  id->index_low = info.nFileIndexLow;
+  return true;
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index_high == b.index_high &&
+         a.index_low == b.index_low;
+}
+
+}  // namespace
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+char PathSeparator() { return '\\'; }
+
+// A drive letter, a colon and a separator; or two separators in front: a
+// network path ("\\server\share") or one of the system's own ("\\?\",
+// "\\.\").
+bool IsAbsolutePath(std::string_view path) {
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  return (path.size() >= 3 && path[1] == ':' && slash(path[2])) ||
+         (path.size() >= 2 && slash(path[0]) && slash(path[1]));
+}
+
+Result<std::string> CurrentDirectory() {
+  const std::optional<std::wstring> current =
+      ReadGrowing([](wchar_t* buffer, DWORD size) {
+        return GetCurrentDirectoryW(size, buffer);
+      });
+  if (!current) return {{}, LastError()};
+  return {Narrow(*current), {}};
+}
+
+// A regular file on a disk: no folder, no device, no pipe.
+bool FileExists(const std::string& path) {
+  const std::wstring system_path = SystemPath(path);
+  if (IsDeviceName(system_path)) return false;
+  HANDLE handle = OpenToLookAt(system_path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool is_file = GetFileType(handle) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(handle, &info) != 0 &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  return is_file;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (!FileExists(a) || !FileExists(b)) return false;
+  FileIdentity first, second;
+  return IdentityAt(SystemPath(a), &first) &&
+         IdentityAt(SystemPath(b), &second) && SameIdentity(first, second);
+}
+
+namespace {
+
+// Calls `take` with the long name and attributes of every entry of the
+// search; the basic search leaves the short 8.3 names out of the answer.
+template <typename Take>
+void SearchFolder(const std::string& pattern, Take take) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic,
+                                   &entry, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!take(std::wstring_view(entry.cFileName), entry.dwFileAttributes))
+      break;
+  } while (FindNextFileW(search, &entry) != 0);
+  FindClose(search);
+}
+
+}  // namespace
+
+// The system's own pattern match also looks at the short names (`*.htm`
+// finds index.html), so every entry is listed and the long name alone is
+// matched, in the order of the search.
+std::vector<std::string> FindFiles(const std::string& folder,
+                                   const std::string& ext) {
+  std::vector<std::string> names;
+  const std::string pattern = LowerCase("*" + ext);
+  SearchFolder(folder + "*", [&](std::wstring_view name, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        MatchesWildcard(pattern, LowerCase(Narrow(name))))
+      names.push_back(Narrow(name));
+    return true;
+  });
+  return names;
+}
+
+bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
+  bool found = false;
+  if (name.empty()) return false;
+  SearchFolder(folder + std::string(name), [&](std::wstring_view entry, DWORD) {
+    found = Narrow(entry) == name;
+    return !found;
+  });
+  return found;
+}
+
+// ---- Links ----------------------------------------------------------------
+// Windows opens a link as itself where asked (FILE_FLAG_OPEN_REPARSE_POINT),
+// and the functions below would need no more. Wine follows the host's
+// symbolic links whatever the open asks, shows no reparse attribute and
+// deletes a link's target for the link: what follows finds such a link by
+// where the opened handle leads, and refuses it.
+
+namespace {
+
+// What a link at a page's path gives: the system's own word for a name that
+// does not lead to a file of its own. Not a refusal of access, which would
+// have the attributes reset, and those of a link's target with them.
+std::error_code LinkAtPath() { return Win32Error(ERROR_CANT_RESOLVE_FILENAME); }
+
+std::wstring FinalPathOf(HANDLE handle) {
+  const std::optional<std::wstring> path =
+      ReadGrowing([handle](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(handle, buffer, size, 0);
+      });
+  return path ? *path : std::wstring();
+}
+
+// The folder part of a full path; a drive's root keeps its "\".
+std::wstring FolderOfFullPath(const std::wstring& full) {
+  const size_t cut = full.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return {};
+  std::wstring folder = full.substr(0, cut);
+  if (!folder.empty() && folder.back() == L':') folder += L'\\';
+  return folder;
+}
+
+bool NamesMatch(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsReparsePoint(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether a handle opened at `path` is open on a file of another name or
+// folder: what a link led to. Windows opens a link as itself where asked
+// (FILE_FLAG_OPEN_REPARSE_POINT); Wine follows the host's links all the
+// same. Only a clear difference counts: what cannot be looked at is taken
+// as it stands.
+bool LeadsElsewhere(HANDLE handle, const std::string& path) {
+  const std::wstring final_path = FinalPathOf(handle);
+  const size_t cut = final_path.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return false;
+  // The entry's long name, which a short name given in the path stands for.
+  std::wstring entry_name;
+  SearchFolder(path, [&](std::wstring_view name, DWORD) {
+    entry_name = name;
+    return false;
+  });
+  if (!entry_name.empty() &&
+      !NamesMatch(entry_name, std::wstring_view(final_path).substr(cut + 1)))
+    return true;
+  FileIdentity opened_in, asked_in;
+  return IdentityAt(FolderOfFullPath(final_path), &opened_in) &&
+         IdentityAt(FolderOfFullPath(FullPath(SystemPath(path))), &asked_in) &&
+         !SameIdentity(opened_in, asked_in);
+}
+
+bool IsOpenThroughLink(HANDLE handle, const std::string& path) {
+  return IsReparsePoint(handle) || LeadsElsewhere(handle, path);
+}
+
+}  // namespace
+
+std::error_code ResetAttributes(const std::string& path) {
+  const std::wstring system_path = SystemPath(path);
+  return SetFileAttributesW(system_path.c_str(), FILE_ATTRIBUTE_ARCHIVE) != 0
+             ? std::error_code()
+             : LastError();
+}
+
+std::error_code RemoveFile(const std::string& path) {
+  // Wine deletes what a host's link leads to rather than the link: such a
+  // link is left standing, and the create after it refuses it. A Windows
+  // link is deleted as itself.
+  const std::wstring system_path = SystemPath(path);
+  HANDLE handle = OpenToLookAt(system_path, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const bool followed =
+        !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
+    CloseHandle(handle);
+    if (followed) return LinkAtPath();
+  }
+  return DeleteFileW(system_path.c_str()) != 0 ? std::error_code()
+                                               : LastError();
+}
+
+std::error_code File::Close() {
+  if (!IsOpen()) return {};
+  HANDLE handle = ToHandle(std::exchange(native_, kNone));
+  return CloseHandle(handle) != 0 ? std::error_code() : LastError();
+}
+
+// Made new where nothing stands at the path: CREATE_NEW also refuses every
+// link, even one that leads nowhere. A file that was there already is
+// emptied only once it is known to be the folder's own, so that nothing
+// outside the folder is created or emptied.
+Result<File> CreateEmptyFile(const std::string& path) {
+  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+                              FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!created.error || created.error.value() != ERROR_FILE_EXISTS)
+    return created;
+  Result<File> opened = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) {
+    // Something stands there that is not there when opened: a link that
+    // leads nowhere, as Wine shows one.
+    const bool dangling = opened.error.value() == ERROR_FILE_NOT_FOUND;
+    return {File(), dangling ? LinkAtPath() : opened.error};
+  }
+  if (IsOpenThroughLink(AsHandle(opened.value), path))
+    return {File(), LinkAtPath()};
+  if (std::error_code emptied = TruncateFile(opened.value))
+    return {File(), emptied};
+  return opened;
+}
+
+// A link at the path is opened as itself, never followed.
+Result<File> OpenForAppend(const std::string& path) {
+  Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) return opened;
+  if (IsOpenThroughLink(AsHandle(opened.value), path))
+    return {File(), LinkAtPath()};
+  LARGE_INTEGER zero{};
+  if (SetFilePointerEx(AsHandle(opened.value), zero, nullptr, FILE_END) == 0)
+    return {File(), LastError()};
+  return opened;
+}
+
+// With the right to append alone, every write goes to the end of the file.
+Result<File> OpenForAppendOrCreate(const std::string& path) {
+  return Open(path, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
+              FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+Result<File> OpenForReading(const std::string& path) {
+  return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+              OPEN_EXISTING);
+}
+
+Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
+  return WriteAll(AsHandle(file), bytes);
+}
+
+// One WriteFile for all the pieces, so that an appended line arrives whole.
+Result<std::int64_t> WriteGather(const File& file,
+                                 std::span<const std::string_view> pieces) {
+  size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  std::string joined;
+  joined.reserve(total);
+  for (std::string_view piece : pieces) joined.append(piece);
+  return WriteAll(AsHandle(file), joined);
+}
+
+std::error_code SeekTo(const File& file, std::int64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  return SetFilePointerEx(AsHandle(file), at, nullptr, FILE_BEGIN) != 0
+             ? std::error_code()
+             : LastError();
+}
+
+Result<std::int64_t> ReadBytes(const File& file, char* buffer,
+                               std::int64_t size) {
+  return ReadOnce(AsHandle(file), buffer, size);
+}
+
+std::error_code TruncateFile(const File& file) {
+  LARGE_INTEGER zero{};
+  if (SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_BEGIN) != 0 &&
+      SetEndOfFile(AsHandle(file)) != 0)
+    return {};
+  return LastError();
+}
+
+Date LocalDate() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return Date{now.wYear, now.wMonth, now.wDay};
+}
+
+// The table page declares windows-1250, whatever the system's code pages.
+std::string LongMonthName(int month) {
+  if (month < 1 || month > 12) return std::string();
+  wchar_t name[80];
+  const int got = GetLocaleInfoW(
+      LOCALE_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1),
+      name, static_cast<int>(std::size(name)));
+  if (got <= 1) return EnglishMonthName(month);
+  const std::string bytes =
+      ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
+  return bytes.empty() ? EnglishMonthName(month) : bytes;
+}
+
+}  // namespace platform
