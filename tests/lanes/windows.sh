@@ -18,7 +18,7 @@ need_command iconv "Debian package libc-bin"
 need_file /usr/src/googletest/CMakeLists.txt "Debian package googletest"
 check_missing
 
-cmake --preset windows >/dev/null || exit 1
+configure_windows_build || exit 1
 require_test_suites "$root/build-win"
 cmake --build build-win -j "$jobs" || exit 1
 
@@ -50,9 +50,9 @@ trap cleanup EXIT
 wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 
-# The fault script's means (descriptors, rlimits, preloading) are those of a
-# native POSIX run: the native lane runs it.
-run_ctest "$root/build-win" "${native_posix_only_scripts[@]}" || exit 1
+# The scripts of a native POSIX run (descriptors, rlimits, preloading) show
+# as disabled: they say so themselves, and the native lane runs them.
+run_ctest "$root/build-win" || exit 1
 
 # The package for Windows users.
 cmake --build build-win --target package >/dev/null || exit 1
