@@ -5,10 +5,10 @@
 #include "console.h"
 #include "delay.h"
 #include "failure.h"
+#include "page_name.h"
 #include "paths.h"
 #include "platform.h"
 #include "slide_page.h"
-#include "slideshow.h"
 #include "text.h"
 
 namespace {
