@@ -162,7 +162,10 @@ export async function watchLoads(page) {
       const link = document.querySelector('a');
       window.reportLoad({
         url: location.href,
+        // When the document started, and when it had loaded: a refresh's
+        // delay runs from the end of the load, however long that took.
         timeOrigin: performance.timeOrigin,
+        loadedAt: performance.timeOrigin + performance.now(),
         images: [...document.images].map((img) => ({
           src: img.src, title: img.title, naturalWidth: img.naturalWidth,
           naturalHeight: img.naturalHeight,
