@@ -49,6 +49,8 @@ math(EXPR CPACK_RELEASE_EPOCH "(${era} * 146097 + ${day_of_era} - 719468) * 8640
 find_package(Git QUIET)
 set(CPACK_SOURCE_TREE ${PROJECT_SOURCE_DIR})
 set(CPACK_GIT_PROGRAM "${GIT_EXECUTABLE}")
+set(CPACK_BUILD_TREE ${PROJECT_BINARY_DIR})
+set(CPACK_PROJECT ${CMAKE_PROJECT_NAME})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_directory_modes.cmake)
 
@@ -74,12 +76,16 @@ if(WIN32)
                         "to code page 1250: ${iconv_error}")
   endif()
   # The licence and the changelog as text files that Notepad opens.
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE
-                 ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
-                 COPYONLY NEWLINE_STYLE WIN32)
-  configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                 ${PROJECT_BINARY_DIR}/packaging/CHANGELOG.txt
-                 COPYONLY NEWLINE_STYLE WIN32)
+  foreach(pair "LICENSE:LICENSE.txt" "CHANGELOG.md:CHANGELOG.txt")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    configure_file(${PROJECT_SOURCE_DIR}/${source}
+                   ${PROJECT_BINARY_DIR}/packaging/${source}.copy COPYONLY)
+    file(READ ${PROJECT_BINARY_DIR}/packaging/${source}.copy text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/${name} "${text}")
+  endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt
                 ${PROJECT_BINARY_DIR}/packaging/PRZECZYTAJ.txt
                 ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
@@ -177,8 +183,6 @@ install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${debian_docs}
 
 # Which parts each package holds; cmake/cpack_project.cmake picks one list
 # a generator.
-set(CPACK_BUILD_TREE ${PROJECT_BINARY_DIR})
-set(CPACK_PROJECT ${CMAKE_PROJECT_NAME})
 set(CPACK_DEB_PARTS Unspecified debian)
 set(CPACK_TGZ_PARTS Unspecified doc)
 include(cmake/package_target.cmake)
