@@ -14,9 +14,15 @@ if(SH_PROGRAM)
 else()
   set(run_cpack ${CMAKE_CPACK_COMMAND} --config ${CPACK_OUTPUT_CONFIG_FILE})
 endif()
-# cpack builds every target itself before it installs them (preinstall).
 add_custom_target(package
   COMMAND ${run_cpack}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Making the packages"
   USES_TERMINAL VERBATIM)
+# What the packages install is built first (with Makefiles cpack would
+# build everything itself, with Ninja it does not).
+foreach(part kadrun rubrik manuals debian_docs)
+  if(TARGET ${part})
+    add_dependencies(package ${part})
+  endif()
+endforeach()
