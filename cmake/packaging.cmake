@@ -1,15 +1,58 @@
 # Packages, made by `cmake --build <dir> --target package`:
-# - Linux: a .deb (programs in /usr/bin, manual pages in /usr/share/man) and
-#   a .tar.gz of the same tree under one folder;
-# - Windows: a ZIP with both programs and two guides, English and Polish, at
-#   its top level, so that unpacking it into C:\Programy\Kalejdor gives
-#   C:\Programy\Kalejdor\kadrun.exe.
+# - Linux: a .deb (programs in /usr/bin, manual pages in /usr/share/man, the
+#   copyright file and the changelogs in /usr/share/doc/kalejdor-siatkon)
+#   and a .tar.gz of the same programs and pages under one folder, with the
+#   licence and the changelog as plain files;
+# - Windows: a ZIP with both programs, two guides (English and Polish), the
+#   licence and the changelog at its top level, so that unpacking it into
+#   C:\Programy\Kalejdor gives C:\Programy\Kalejdor\kadrun.exe.
+# Every package is reproducible: see cmake/cpack_project.cmake.
 set(CPACK_PACKAGE_NAME kalejdor-siatkon)
 set(CPACK_PACKAGE_VENDOR "Kalejdor i Siatkon")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "static HTML slideshows and table pages from pictures and text files")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(DOC_INSTALL_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+
+# The changelog's newest entry is this release: its version is the
+# package's, and its date is the packages' time stamp where the sources
+# have no git history to take one from.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release_line
+     REGEX "^## [0-9]" LIMIT_COUNT 1)
+if(NOT release_line MATCHES "^## ([0-9.]+) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  message(FATAL_ERROR "CHANGELOG.md: the newest entry's heading is not "
+                      "\"## VERSION - YYYY-MM-DD\": ${release_line}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "CHANGELOG.md's newest entry is ${CMAKE_MATCH_1}, "
+                      "the package is ${PROJECT_VERSION}: add its entry")
+endif()
+# Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
+math(EXPR year "${CMAKE_MATCH_2}")
+math(EXPR month "${CMAKE_MATCH_3}")
+math(EXPR day "${CMAKE_MATCH_4}")
+if(month LESS_EQUAL 2)
+  math(EXPR year "${year} - 1")
+  math(EXPR month "${month} + 9")
+else()
+  math(EXPR month "${month} - 3")
+endif()
+math(EXPR era "${year} / 400")
+math(EXPR year_of_era "${year} - ${era} * 400")
+math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
+math(EXPR day_of_era
+     "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+math(EXPR CPACK_RELEASE_EPOCH "(${era} * 146097 + ${day_of_era} - 719468) * 86400")
+
+find_package(Git QUIET)
+set(CPACK_SOURCE_TREE ${PROJECT_SOURCE_DIR})
+set(CPACK_GIT_PROGRAM "${GIT_EXECUTABLE}")
+set(CPACK_BUILD_TREE ${PROJECT_BINARY_DIR})
+set(CPACK_PROJECT ${CMAKE_PROJECT_NAME})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_directory_modes.cmake)
 
 if(WIN32)
   # Notepad shows them right: CR LF line ends; the Polish guide in code page
@@ -32,32 +75,114 @@ if(WIN32)
     message(FATAL_ERROR "packaging/PRZECZYTAJ-windows.txt does not convert "
                         "to code page 1250: ${iconv_error}")
   endif()
+  # The licence and the changelog as text files that Notepad opens.
+  foreach(pair "LICENSE:LICENSE.txt" "CHANGELOG.md:CHANGELOG.txt")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    configure_file(${PROJECT_SOURCE_DIR}/${source}
+                   ${PROJECT_BINARY_DIR}/packaging/${source}.copy COPYONLY)
+    file(READ ${PROJECT_BINARY_DIR}/packaging/${source}.copy text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/${name} "${text}")
+  endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt
                 ${PROJECT_BINARY_DIR}/packaging/PRZECZYTAJ.txt
+                ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+                ${PROJECT_BINARY_DIR}/packaging/CHANGELOG.txt
           DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kalejdor-siatkon-${PROJECT_VERSION}-windows)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-else()
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_PACKAGE_FILE_NAME
-      kalejdor-siatkon-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-  # One line a line of the description; no indentation, which would show.
-  string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Two small console programs that turn files you already have into static"
-    "HTML pages. They talk to the user in Polish and write their pages next to"
-    "the files they read: kadrun (Kalejdor 1.5) makes a self-advancing"
-    "slideshow, one page per picture of a folder; rubrik (Siatkon 2.4) makes a"
-    "table page from a text file whose fields are separated by # or ;.")
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER
-      "Kalejdor i Siatkon <kalejdor-siatkon@example.org>"
-      CACHE STRING "Maintainer named in the Debian package")
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Depends: from the libraries the programs link (dpkg-shlibdeps).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  include(cmake/package_target.cmake)
+  return()
 endif()
-include(CPack)
+
+# `cmake --install` and the .tar.gz: the licence and the changelog as they
+# are in the sources.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${DOC_INSTALL_DIR} COMPONENT doc)
+
+# Installed programs without what a stripped Debian program lacks: strip
+# leaves the .comment section, which the C runtime's objects bring even
+# with -fno-ident. Runs after the programs are installed (rules run in the
+# order of their definition) and only with --strip, as CPack installs.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program kadrun rubrik)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PROGRAM_INSTALL_DIR}/\${program}\"
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"cannot strip .comment from \${program}\")
+      endif()
+    endforeach()
+  endif()")
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_FILE_NAME
+    kalejdor-siatkon-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+# One line a line of the description; no indentation, which would show.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Two small console programs that turn files you already have into static"
+  "HTML pages. They talk to the user in Polish and write their pages next to"
+  "the files they read: kadrun (Kalejdor 1.5) makes a self-advancing"
+  "slideshow, one page per picture of a folder; rubrik (Siatkon 2.4) makes a"
+  "table page from a text file whose fields are separated by # or ;.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+    "Kalejdor i Siatkon <kalejdor-siatkon@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: from the libraries the programs link (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# What Debian's policy asks of every package: the copyright file in the
+# machine-readable format, the upstream changelog and the Debian one, both
+# compressed. Only the .deb installs them (component "debian", left out of
+# a plain `cmake --install`).
+set(debian_changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+file(STRINGS ${debian_changelog} debian_release LIMIT_COUNT 1)
+set(debian_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+if(NOT debian_release MATCHES "^${CPACK_PACKAGE_NAME} \\(${debian_version}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not start with "
+                      "version ${debian_version}: ${debian_release}")
+endif()
+# The licence's text as a DEP-5 paragraph: each line indented by one space,
+# an empty line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_TEXT)
+string(REGEX REPLACE "^.*\n(Permission is hereby)" "\\1" LICENSE_TEXT "${LICENSE_TEXT}")
+string(STRIP "${LICENSE_TEXT}" LICENSE_TEXT)
+string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
+string(REPLACE "\n" "\n " LICENSE_TEXT " ${LICENSE_TEXT}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+               ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(debian_docs "")
+foreach(pair "CHANGELOG.md:changelog" "packaging/debian/changelog:changelog.Debian")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 name)
+  set(copy ${PROJECT_BINARY_DIR}/debian/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+    COMMAND ${GZIP_PROGRAM} -9 -n -f ${copy}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  list(APPEND debian_docs ${copy}.gz)
+endforeach()
+add_custom_target(debian_docs ALL DEPENDS ${debian_docs})
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${debian_docs}
+        DESTINATION ${DOC_INSTALL_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+# Which parts each package holds; cmake/cpack_project.cmake picks one list
+# a generator.
+set(CPACK_DEB_PARTS Unspecified debian)
+set(CPACK_TGZ_PARTS Unspecified doc)
+include(cmake/package_target.cmake)

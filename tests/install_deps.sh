@@ -17,8 +17,11 @@ packages=(
   clang-tidy clang-format-14
   # windows: mingw-w64, Wine, GoogleTest's sources, iconv, a Polish locale
   g++-mingw-w64-x86-64 wine64 wine googletest libc-bin locales
-  # package: the .deb (dpkg-shlibdeps, file), the manual pages
-  dpkg-dev file gzip tar man-db groff
+  # package: the .deb (dpkg-shlibdeps, file), the manual pages, the checks a
+  # packager runs (lintian; hardening-check from devscripts; mandoc -Tlint),
+  # git for the packages' time stamp; the Windows ZIP needs the windows
+  # lane's mingw-w64 and python3 (its resources are read back in Python)
+  dpkg-dev file gzip tar man-db groff lintian devscripts mandoc git
   # native (e2e/case_insensitive_fs_test.py): exFAT through FUSE on a loop image
   fuse3 exfat-fuse exfatprogs
 )

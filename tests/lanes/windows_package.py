@@ -19,7 +19,7 @@ problems = []
 
 archive = zipfile.ZipFile(zip_path)
 names = sorted(archive.namelist())
-expected = ["PRZECZYTAJ.txt", "README.txt", "kadrun.exe", "rubrik.exe"]
+expected = ["CHANGELOG.txt", "LICENSE.txt", "PRZECZYTAJ.txt", "README.txt", "kadrun.exe", "rubrik.exe"]
 if names != expected:
     sys.exit("%s holds %s, not %s: the guides tell the user to unpack it "
              "straight into the programs' folder" % (zip_path, names, expected))
