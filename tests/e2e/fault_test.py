@@ -107,7 +107,11 @@ class KadrunFaultTest(FaultTest):
         return self.run_program(KADRUN, [argument], **options)
 
     def test_short_page_write_ends_with_the_write_failure(self):
-        # The first page fits under the size limit, the second does not.
+        # The first page fits under the size limit, the second does not: the
+        # old second page stays as it was, and the cut draft goes.
+        old_page = os.path.join("foto", "ani0001.htm")
+        self.write(old_page, b"the page of an earlier run")
+        self.before = self.snapshot()
         short, long = self.short.encode(), self.long.encode()
         first = lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",  # noqa: E731
                                      b"1", b"2", d)
@@ -129,17 +133,16 @@ class KadrunFaultTest(FaultTest):
             result.stdout[-400:])
         self.assertPageOnDate(os.path.join(self.foto, "ani0000.htm"), first,
                               result.dates)
-        with open(os.path.join(self.foto, "ani0001.htm"), "rb") as f:
-            cut = f.read()
-        self.assertEqual(len(cut), limit)
-        self.assertIn(cut, [second(d)[:limit] for d in result.dates])
-        self.assertUnchangedBut(self.before, "foto/ani0000.htm", "foto/ani0001.htm")
+        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
 
     @needs_interposer
     def test_page_close_failing_ends_with_the_write_failure(self):
-        # A network share or a quota may refuse the data only at the close.
+        # A network share or a quota may refuse the data only at the close
+        # of the page's draft; the old page stays and the draft goes.
+        self.write(os.path.join("foto", "ani0000.htm"), b"the page of an earlier run")
+        self.before = self.snapshot()
         result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
-                             extra_env=interposer_env({"FAULT_PATH": "ani0000.htm",
+                             extra_env=interposer_env({"FAULT_PATH": "ani0000_htm~",
                                                        "FAULT_CLOSE": "1"}))
         self.assertRegex(result.stderr,
                          failure_report(b"kadrun", b"EWriteError", b"Stream write error"))
@@ -148,11 +151,7 @@ class KadrunFaultTest(FaultTest):
         self.assertTrue(result.stdout.endswith(
             kadrun_progress(shown_folder(self.foto), short, done=False)),
             result.stdout[-400:])
-        self.assertPageOnDate(
-            os.path.join(self.foto, "ani0000.htm"),
-            lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",
-                                 b"1", b"2", d), result.dates)
-        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
+        self.assertUnchangedBut(self.before)
 
     def test_page_folder_that_is_a_regular_file_finds_nothing(self):
         # The "folder" of the argument is a file: nothing to list, no page,
