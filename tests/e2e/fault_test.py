@@ -12,6 +12,7 @@ import datetime
 import os
 import resource
 import signal
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -333,6 +334,29 @@ class RubrikFaultTest(FaultTest):
                 self.assertPageOnDate(self.page, table_page_on([], tail=False),
                                       result.dates)
                 self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_fifo_put_in_the_inputs_place_before_an_open(self):
+        # A FIFO without a writer takes the input's place after the existence
+        # test, right before the first-line read's open (1) or the row loop's
+        # (2). Neither open waits for a writer: the FIFO is an input that
+        # cannot be opened, which the first-line read passes over and the row
+        # loop reports.
+        for before_open, columns in ((1, 0), (2, 2)):
+            with self.subTest(before_open=before_open):
+                if os.path.lexists(self.data):
+                    os.remove(self.data)  # the FIFO a case before left
+                self.write("dane.txt", self.DATA)
+                fifo = self.path("fifo")
+                os.mkfifo(fifo)
+                result = self.rubrik(self.data, timeout=20, preload={
+                    "FAULT_PATH": "dane.txt", "FAULT_SWAP_FROM": fifo,
+                    "FAULT_SWAP_OPEN": str(before_open)})
+                self.assertEndsWithReport(result, b"File access denied", 0)
+                self.assertEqual(result.stdout, self.report_of(columns) + rubrik_progress(0))
+                self.assertPageOnDate(self.page, table_page_on([], tail=False),
+                                      result.dates)
+                self.assertTrue(stat.S_ISFIFO(os.lstat(self.data).st_mode))
 
     @needs_interposer
     def test_input_read_failing_in_the_row_loop(self):
