@@ -109,7 +109,7 @@ class WholePagesTest(harness.TempDirTest):
     def test_a_reader_never_finds_a_page_missing_or_cut(self):
         # The show is made again and again, each time with the other delay,
         # while a reader opens its pages one after another.
-        rounds = 30 if harness.NATIVE_POSIX else 6
+        rounds = 30 if harness.NATIVE_POSIX else 12
         pages = {2: self.pages(2), 3: self.pages(3)}
         self.regenerate(2)
         stop, opens, wrong = threading.Event(), [0], []
