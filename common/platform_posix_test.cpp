@@ -256,9 +256,8 @@ TEST_F(TempFolder, OpenForReadingTakesOnlyARegularFile) {
   const platform::Result<platform::File> opened =
       platform::OpenForReading(folder_ + "dane.txt");
   ASSERT_FALSE(opened.error);
-  EXPECT_EQ(fcntl(static_cast<int>(opened.value.native()), F_GETFL) &
-                O_NONBLOCK,
-            0);
+  EXPECT_EQ(
+      fcntl(static_cast<int>(opened.value.native()), F_GETFL) & O_NONBLOCK, 0);
 }
 
 // A draft is made only where nothing stands; the rename puts it in place of
@@ -266,8 +265,9 @@ TEST_F(TempFolder, OpenForReadingTakesOnlyARegularFile) {
 TEST_F(TempFolder, CreateNewFileAndRenameOver) {
   const std::string draft = folder_ + "draft";
   Write("file.htm", "old");
-  ASSERT_EQ(symlink((folder_ + "file.htm").c_str(), (folder_ + "link.htm").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink((folder_ + "file.htm").c_str(), (folder_ + "link.htm").c_str()),
+      0);
   ASSERT_EQ(
       symlink((folder_ + "none").c_str(), (folder_ + "dangling.htm").c_str()),
       0);
@@ -277,7 +277,8 @@ TEST_F(TempFolder, CreateNewFileAndRenameOver) {
         << taken;
   EXPECT_FALSE(std::filesystem::exists(folder_ + "none"));
 
-  for (const char* page : {"link.htm", "dangling.htm", "fifo.htm", "file.htm"}) {
+  for (const char* page :
+       {"link.htm", "dangling.htm", "fifo.htm", "file.htm"}) {
     platform::Result<platform::File> made = platform::CreateNewFile(draft);
     ASSERT_FALSE(made.error) << page;
     ASSERT_FALSE(platform::WriteBytes(made.value, page).error);
@@ -292,7 +293,8 @@ TEST_F(TempFolder, CreateNewFileAndRenameOver) {
 
   ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
   ASSERT_FALSE(platform::CreateNewFile(draft).error);
-  EXPECT_EQ(platform::RenameOver(draft, folder_ + "folder.htm").value(), EISDIR);
+  EXPECT_EQ(platform::RenameOver(draft, folder_ + "folder.htm").value(),
+            EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(folder_ + "folder.htm"));
 }
 

@@ -421,14 +421,17 @@ bool ClearReadOnlyMark(const std::string& path) {
 std::error_code RenameOver(const std::string& from, const std::string& to) {
   const std::wstring source = SystemPath(from);
   const std::wstring target = SystemPath(to);
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return {};
-  const std::error_code refused = LastError();
-  if (refused.value() != ERROR_ACCESS_DENIED || !ClearReadOnlyMark(to))
+  auto rename = [&] {
+    return MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0
+               ? std::error_code()
+               : LastError();
+  };
+  const std::error_code refused = rename();
+  if (!refused || refused.value() != ERROR_ACCESS_DENIED ||
+      !ClearReadOnlyMark(to))
     return refused;
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)
-             ? std::error_code()
-             : LastError();
+  return rename();
 }
 
 Date LocalDate() {

@@ -157,7 +157,8 @@ TEST(ImageValueTest, EveryByteHasOneSpellingInTheSource) {
 }
 
 TEST(PageDraftPathTest, BesideThePageUnderANameNoPictureSearchLists) {
-  const std::string folder = std::string("foto.2024") + platform::PathSeparator();
+  const std::string folder =
+      std::string("foto.2024") + platform::PathSeparator();
   std::vector<std::string> drafts;
   for (const char* page : {"ani0000.htm", "ani0001.htm", "ani10000.htm"}) {
     const std::string draft = PageDraftPath(folder + page);
