@@ -142,11 +142,10 @@ std::string PageDraftPath(std::string_view page_path) {
 
 namespace {
 
-[[noreturn]] void RaiseCreateError(const std::string& page_path,
-                                   std::error_code error) {
-  RaiseFailure(FailureKind::kFCreateError,
-               "Cannot create file \"" + AbsolutePath(page_path) + "\". " +
-                   platform::SystemErrorText(error));
+std::string CreateFailureText(const std::string& page_path,
+                              std::error_code error) {
+  return "Cannot create file \"" + AbsolutePath(page_path) + "\". " +
+         platform::SystemErrorText(error);
 }
 
 // A draft that a stopped run left behind stands in the way of the next one:
@@ -174,7 +173,10 @@ void WriteSlidePage(const SlideRequest& slide) {
   // finds the old page or the new one, never none and never a part.
   const std::string draft_path = PageDraftPath(page_path);
   platform::Result<platform::File> draft = CreateDraft(draft_path);
-  if (draft.error) RaiseCreateError(page_path, draft.error);
+  if (draft.error) {
+    RaiseFailure(FailureKind::kFCreateError,
+                 CreateFailureText(page_path, draft.error));
+  }
   const platform::Result<std::int64_t> written =
       platform::WriteBytes(draft.value, text);
   // A close can be where a network share or a quota refuses the data.
@@ -186,6 +188,7 @@ void WriteSlidePage(const SlideRequest& slide) {
   if (const std::error_code renamed =
           platform::RenameOver(draft_path, page_path)) {
     (void)platform::RemoveFile(draft_path);
-    RaiseCreateError(page_path, renamed);
+    RaiseFailure(FailureKind::kFCreateError,
+                 CreateFailureText(page_path, renamed));
   }
 }
