@@ -19,6 +19,7 @@ PROGRAMS = programs(build)
 KADRUN = PROGRAMS["kadrun"]
 RUBRIK = PROGRAMS["rubrik"]
 BARE_PAGES = PROGRAMS["bare_pages"]
+BARE_RENAMED = PROGRAMS["bare_renamed_pages"]
 BARE_LINES = PROGRAMS["bare_lines"]
 REPS = int(os.environ.get("BENCH_REPS", "20"))
 LINE_REPS = int(os.environ.get("BENCH_LINE_REPS", "3"))
@@ -100,11 +101,23 @@ def kadrun_bench(count, folder):
     page_bytes = str(round(total / max(count, 1)))
     bare = [BARE_PAGES, folder, str(count), page_bytes]
     run(bare, folder)
+    # The floor and kadrun take turns at pages of their own, away from the
+    # deleting comparators: a rename over a page costs more or less by what
+    # wrote that page last.
+    floor = os.path.join(folder, "floor")
+    os.mkdir(floor)
+    for i in range(count):
+        open(os.path.join(floor, "p%05d.jpg" % i), "wb").close()
+    renamed = [BARE_RENAMED, floor, str(count), page_bytes]
+    run(renamed, floor)
+    floor_seconds, _ = interleaved(
+        [("kadrun", [KADRUN, os.path.join(floor, "x.jpg")], floor, answers),
+         ("renamed", renamed, floor, os.devnull)], REPS)
     commands = [("kadrun", kadrun, folder, answers),
                 ("bare", bare, folder, os.devnull),
                 ("bare-no-chmod", bare + ["--no-chmod"], folder, os.devnull)]
     seconds, rss = interleaved(commands, REPS)
-    return int(page_bytes), seconds, rss
+    return int(page_bytes), seconds, rss, floor_seconds
 
 
 def kadrun_section():
@@ -113,6 +126,8 @@ def kadrun_section():
     print("  command: printf 'index.html\\n1\\n' | kadrun DIR/x.jpg  (DIR: N empty *.jpg)")
     print("  bare:    bare_pages DIR N BYTES  (chmod, unlink, create, write, close per page)")
     print("  strict:  bare_pages DIR N BYTES --no-chmod  (unlink, create, write, close)")
+    print("  floor:   bare_renamed_pages DIR/floor N BYTES  (create a draft, write, "
+          "close, rename over the page; pages of its own)")
     print("  ratio: median of the ratios within each round, and (after /) "
           "the ratio of the fastest runs")
     print("  %6s %5s | %-15s | %-15s | %-15s | %-11s | %-11s | %s" %
@@ -124,7 +139,7 @@ def kadrun_section():
     for count in (2000, 10001):
         folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
         try:
-            page_bytes, seconds, rss = kadrun_bench(count, folder)
+            page_bytes, seconds, rss, floor_seconds = kadrun_bench(count, folder)
         finally:
             shutil.rmtree(folder)
         k = statistics.median(seconds["kadrun"])
@@ -139,6 +154,18 @@ def kadrun_section():
         print("  %6d %5d | %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f | "
               "%4.2f / %4.2f | %4.2f / %4.2f | %.1f MiB" %
               (count, page_bytes, *cells, rss["kadrun"] / 1024))
+        # The pages are renamed into place, whole at every moment: that way
+        # of writing is the floor; deleting and writing in place is the
+        # record's.
+        kadrun_own, floor_own = floor_seconds["kadrun"], floor_seconds["renamed"]
+        renamed = paired_ratio(kadrun_own, floor_own)
+        print("  %6d       | own pages: kadrun %7.1f us/page, floor %7.1f us/page, "
+              "kadrun / floor %4.2f / %4.2f (at most 1.10)" %
+              (count, us(statistics.median(kadrun_own), count),
+               us(statistics.median(floor_own), count), renamed,
+               min(kadrun_own) / min(floor_own)))
+        check("kadrun %d: at most 1.1 x the renamed pages" % count, renamed <= 1.1,
+              "%.2f" % renamed)
         results[count] = (us(k, count), us(b, count), rss["kadrun"])
     # Memory without any picture: what does not grow with the list.
     folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)

@@ -168,6 +168,18 @@ std::error_code RemoveFile(const std::string& path);
 // outside the folder is created or changed.
 Result<File> CreateEmptyFile(const std::string& path);
 
+// Makes a file where nothing stood, opened for writing and shared with no
+// other opener; anything at the path (a file, a link, a FIFO) makes it fail,
+// so nothing is ever written into what another made.
+Result<File> CreateNewFile(const std::string& path);
+
+// Puts the file at `from` in the place of `to` in one step, so that an
+// opener of `to` finds either the old file or the new one, never neither.
+// What stood at `to` is replaced as itself: a read-only, hidden or system
+// file, and a link (never followed), a FIFO or a device where the system
+// allows it; a folder never. Both paths name entries of one folder.
+std::error_code RenameOver(const std::string& from, const std::string& to);
+
 // Opens an existing file for writing at its end, keeping what it holds.
 // Never follows a symbolic link at the path.
 Result<File> OpenForAppend(const std::string& path);
@@ -176,7 +188,9 @@ Result<File> OpenForAppend(const std::string& path);
 // one call. Never follows a symbolic link at the path.
 Result<File> OpenForAppendOrCreate(const std::string& path);
 
-// Opens an existing file for reading only.
+// Opens an existing regular file for reading only. Never waits: whatever is
+// not a regular disk file (a FIFO, a device, a folder) counts as a file that
+// cannot be opened.
 Result<File> OpenForReading(const std::string& path);
 
 // Writes the bytes: how many reached the file, with the error that stopped

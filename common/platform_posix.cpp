@@ -275,6 +275,18 @@ Result<File> CreateEmptyFile(const std::string& path) {
   return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
+// With O_EXCL nothing already at the path is opened, not even through a
+// link that leads nowhere. 0666 less the umask: the mode of a plain create.
+Result<File> CreateNewFile(const std::string& path) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+// rename() replaces the entry itself, whatever it is, and refuses a folder.
+std::error_code RenameOver(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? std::error_code()
+                                               : LastError();
+}
+
 // The page opens never follow a link out of the folder, and never wait for
 // a reader on a FIFO that stands at the path (O_NONBLOCK does nothing to a
 // regular file).
@@ -286,8 +298,21 @@ Result<File> OpenForAppendOrCreate(const std::string& path) {
   return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
 }
 
+// A FIFO put in place of the input would hold a blocking open until a writer
+// came: the open never waits, and what it opened is then looked at.
 Result<File> OpenForReading(const std::string& path) {
-  return Open(path, O_RDONLY);
+  Result<File> opened = Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (opened.error) return opened;
+  const int fd = Descriptor(opened.value);
+  struct stat info;
+  if (fstat(fd, &info) != 0) return {File(), LastError()};
+  if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
+  // Linux ignores the flag on a regular file; cleared, reads are plain ones
+  // on every system.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+    return {File(), LastError()};
+  return opened;
 }
 
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {

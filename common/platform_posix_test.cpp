@@ -1,4 +1,5 @@
 // The POSIX platform layer where it meets the file system and errno.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -233,6 +234,68 @@ TEST_F(TempFolder, CreateEmptyFileRefusesALinkAtThePath) {
   }
   EXPECT_EQ(Read(theirs), "kept");
   EXPECT_FALSE(platform::FileExists(missing));
+}
+
+// The input's opens never wait for a FIFO's writer nor take a device or a
+// folder; a regular file opens for plain, waiting reads.
+TEST_F(TempFolder, OpenForReadingTakesOnlyARegularFile) {
+  Write("dane.txt", "a;b");
+  ASSERT_EQ(mkdir((folder_ + "folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((folder_ + "fifo.txt").c_str(),
+                    (folder_ + "fifo-link.txt").c_str()),
+            0);
+  for (const std::string& path :
+       {folder_ + "folder.txt", folder_ + "fifo.txt", folder_ + "fifo-link.txt",
+        std::string("/dev/null")}) {
+    const platform::Result<platform::File> opened =
+        platform::OpenForReading(path);
+    EXPECT_FALSE(opened.value.IsOpen()) << path;
+    EXPECT_EQ(opened.error.value(), EACCES) << path;
+  }
+  const platform::Result<platform::File> opened =
+      platform::OpenForReading(folder_ + "dane.txt");
+  ASSERT_FALSE(opened.error);
+  EXPECT_EQ(
+      fcntl(static_cast<int>(opened.value.native()), F_GETFL) & O_NONBLOCK, 0);
+}
+
+// A draft is made only where nothing stands; the rename puts it in place of
+// whatever entry is there but a folder.
+TEST_F(TempFolder, CreateNewFileAndRenameOver) {
+  const std::string draft = folder_ + "draft";
+  Write("file.htm", "old");
+  ASSERT_EQ(
+      symlink((folder_ + "file.htm").c_str(), (folder_ + "link.htm").c_str()),
+      0);
+  ASSERT_EQ(
+      symlink((folder_ + "none").c_str(), (folder_ + "dangling.htm").c_str()),
+      0);
+  ASSERT_EQ(mkfifo((folder_ + "fifo.htm").c_str(), 0644), 0);
+  for (const char* taken : {"file.htm", "link.htm", "dangling.htm", "fifo.htm"})
+    EXPECT_EQ(platform::CreateNewFile(folder_ + taken).error.value(), EEXIST)
+        << taken;
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "none"));
+
+  for (const char* page :
+       {"link.htm", "dangling.htm", "fifo.htm", "file.htm"}) {
+    platform::Result<platform::File> made = platform::CreateNewFile(draft);
+    ASSERT_FALSE(made.error) << page;
+    ASSERT_FALSE(platform::WriteBytes(made.value, page).error);
+    ASSERT_FALSE(made.value.Close());
+    EXPECT_FALSE(platform::RenameOver(draft, folder_ + page)) << page;
+    struct stat info;
+    ASSERT_EQ(lstat((folder_ + page).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << page;
+    EXPECT_EQ(Read(folder_ + page), page);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "none"));
+
+  ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
+  ASSERT_FALSE(platform::CreateNewFile(draft).error);
+  EXPECT_EQ(platform::RenameOver(draft, folder_ + "folder.htm").value(),
+            EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ + "folder.htm"));
 }
 
 TEST(FoldFileNameTest, FoundNamesStayAsFound) {

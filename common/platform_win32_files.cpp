@@ -322,9 +322,19 @@ Result<File> OpenForAppendOrCreate(const std::string& path) {
               FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
+// A pipe, a device or a folder in place of the input counts as a file that
+// cannot be opened.
 Result<File> OpenForReading(const std::string& path) {
-  return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-              OPEN_EXISTING);
+  Result<File> opened = Open(path, GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (opened.error) return opened;
+  BY_HANDLE_FILE_INFORMATION info;
+  const HANDLE handle = AsHandle(opened.value);
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {File(), Win32Error(ERROR_ACCESS_DENIED)};
+  return opened;
 }
 
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
@@ -361,6 +371,67 @@ std::error_code TruncateFile(const File& file) {
       SetEndOfFile(AsHandle(file)) != 0)
     return {};
   return LastError();
+}
+
+// ---- Replacing a file in one step ------------------------------------------
+
+// CREATE_NEW refuses whatever stands at the path, every link included.
+Result<File> CreateNewFile(const std::string& path) {
+  return Open(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+namespace {
+
+// Clears the read-only mark that keeps a file from being replaced, through
+// a handle found to be on a file of the folder itself: never on a folder, a
+// pipe or a device, never on what a link leads to. False when there was no
+// such mark to clear.
+bool ClearReadOnlyMark(const std::string& path) {
+  HANDLE handle = CreateFileW(
+      SystemPath(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  constexpr DWORD kNotAFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  bool cleared = GetFileType(handle) == FILE_TYPE_DISK &&
+                 GetFileInformationByHandle(handle, &info) != 0 &&
+                 (info.dwFileAttributes & kNotAFile) == 0 &&
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                 !LeadsElsewhere(handle, path);
+  if (cleared) {
+    // Times left at 0 stay as they are.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    cleared = SetFileInformationByHandle(handle, FileBasicInfo, &basic,
+                                         sizeof basic) != 0;
+  }
+  CloseHandle(handle);
+  return cleared;
+}
+
+}  // namespace
+
+// A rename replaces the entry at `to` itself, a link too (Wine renames over
+// the host's link, not its target). Windows refuses a read-only file, which
+// is replaced once its mark is cleared; a folder, a pipe or a file another
+// program holds without sharing stays, and the refusal is the answer.
+std::error_code RenameOver(const std::string& from, const std::string& to) {
+  const std::wstring source = SystemPath(from);
+  const std::wstring target = SystemPath(to);
+  auto rename = [&] {
+    return MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0
+               ? std::error_code()
+               : LastError();
+  };
+  const std::error_code refused = rename();
+  if (!refused || refused.value() != ERROR_ACCESS_DENIED ||
+      !ClearReadOnlyMark(to))
+    return refused;
+  return rename();
 }
 
 Date LocalDate() {

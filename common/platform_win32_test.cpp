@@ -300,4 +300,41 @@ TEST_F(Win32Folder, AppendKeepsWhatTheFileHolds) {
   EXPECT_EQ(platform::ReadBytes(file.value, buffer, sizeof buffer).value, 0);
 }
 
+// The rename puts a draft in place of a page whatever its marks; a folder
+// stays, and so does the draft, for the caller to remove.
+TEST_F(Win32Folder, RenameOverReplacesAMarkedPageButNoFolder) {
+  Touch("ani0000.htm");
+  const std::wstring page = platform::Widen(folder_ + "ani0000.htm");
+  ASSERT_NE(SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_READONLY |
+                                                 FILE_ATTRIBUTE_HIDDEN |
+                                                 FILE_ATTRIBUTE_SYSTEM),
+            0);
+  const std::string draft = folder_ + "ani0000_htm~";
+  platform::Result<platform::File> made = platform::CreateNewFile(draft);
+  ASSERT_FALSE(made.error);
+  EXPECT_EQ(platform::CreateNewFile(draft).error.value(), ERROR_FILE_EXISTS);
+  ASSERT_FALSE(platform::WriteBytes(made.value, "new").error);
+  ASSERT_FALSE(made.value.Close());
+  EXPECT_FALSE(platform::RenameOver(draft, folder_ + "ani0000.htm"));
+  EXPECT_EQ(Contents("ani0000.htm"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ani0000_htm~"));
+
+  std::filesystem::create_directory(dir_ / "ani0001.htm");
+  Touch("ani0001_htm~");
+  EXPECT_TRUE(
+      platform::RenameOver(folder_ + "ani0001_htm~", folder_ + "ani0001.htm"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "ani0001.htm"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0001_htm~"));
+}
+
+// What is no disk file is no input: a device, a folder.
+TEST_F(Win32Folder, OpenForReadingTakesOnlyADiskFile) {
+  std::filesystem::create_directory(dir_ / "folder.txt");
+  for (const std::string& path : {std::string("NUL"), folder_ + "folder.txt"})
+    EXPECT_EQ(platform::OpenForReading(path).error.value(), ERROR_ACCESS_DENIED)
+        << path;
+  Touch("dane.txt");
+  EXPECT_FALSE(platform::OpenForReading(folder_ + "dane.txt").error);
+}
+
 }  // namespace

@@ -57,17 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     from = at + 1;
   }
 
-  const std::int32_t columns = CountColumns(separator, line);
+  const std::int64_t columns = CountColumns(separator, line);
   if (trimmed.empty()) {
     Check(columns == 0);
   } else {
-    Check(columns == static_cast<std::int32_t>(pieces.size()));
+    Check(columns == static_cast<std::int64_t>(pieces.size()));
   }
 
   // Beyond the column count too: the last piece keeps coming back.
   std::string_view rest = line;
-  const std::int32_t cuts = (columns > 0 ? columns : 1) + 3;
-  for (std::int32_t i = 0; i < cuts; ++i) {
+  const std::int64_t cuts = (columns > 0 ? columns : 1) + 3;
+  for (std::int64_t i = 0; i < cuts; ++i) {
     const size_t before = rest.size();
     const std::string_view field = TakeField(separator, rest);
     Check(Inside(field, line));

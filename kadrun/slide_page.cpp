@@ -1,12 +1,13 @@
 #include "slide_page.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <system_error>
 
 #include "console.h"
 #include "failure.h"
-#include "files.h"
 #include "paths.h"
 #include "text.h"
 
@@ -132,6 +133,31 @@ std::string SlidePageText(const SlidePageValues& v) {
   return page;
 }
 
+std::string PageDraftPath(std::string_view page_path) {
+  const std::string folder = FolderPart(page_path);
+  std::string name(page_path.substr(folder.size()));
+  std::replace(name.begin(), name.end(), '.', '_');
+  return folder + name + "~";
+}
+
+namespace {
+
+std::string CreateFailureText(const std::string& page_path,
+                              std::error_code error) {
+  return "Cannot create file \"" + AbsolutePath(page_path) + "\". " +
+         platform::SystemErrorText(error);
+}
+
+// A draft that a stopped run left behind stands in the way of the next one:
+// it goes, and the create is tried once more.
+platform::Result<platform::File> CreateDraft(const std::string& draft_path) {
+  platform::Result<platform::File> draft = platform::CreateNewFile(draft_path);
+  if (!draft.error || platform::RemoveFile(draft_path)) return draft;
+  return platform::CreateNewFile(draft_path);
+}
+
+}  // namespace
+
 void WriteSlidePage(const SlideRequest& slide) {
   const std::string delay = NormalizeArg(slide.DelaySeconds);
   const std::string page_path = platform::NormalizePath(slide.PagePath);
@@ -142,17 +168,27 @@ void WriteSlidePage(const SlideRequest& slide) {
       {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
        slide.PictureCount, platform::LocalDate()});
 
-  ClearTarget(page_path);
-  platform::Result<platform::File> page = platform::CreateEmptyFile(page_path);
-  if (page.error) {
+  // The page is written whole under another name and then renamed over the
+  // old one: a browser showing the loop, or a run stopped at any moment,
+  // finds the old page or the new one, never none and never a part.
+  const std::string draft_path = PageDraftPath(page_path);
+  platform::Result<platform::File> draft = CreateDraft(draft_path);
+  if (draft.error) {
     RaiseFailure(FailureKind::kFCreateError,
-                 "Cannot create file \"" + AbsolutePath(page_path) + "\". " +
-                     platform::SystemErrorText(page.error));
+                 CreateFailureText(page_path, draft.error));
   }
   const platform::Result<std::int64_t> written =
-      platform::WriteBytes(page.value, text);
+      platform::WriteBytes(draft.value, text);
   // A close can be where a network share or a quota refuses the data.
-  const std::error_code closed = page.value.Close();
-  if (written.error || closed)
+  const std::error_code closed = draft.value.Close();
+  if (written.error || closed) {
+    (void)platform::RemoveFile(draft_path);
     RaiseFailure(FailureKind::kWriteError, "Stream write error");
+  }
+  if (const std::error_code renamed =
+          platform::RenameOver(draft_path, page_path)) {
+    (void)platform::RemoveFile(draft_path);
+    RaiseFailure(FailureKind::kFCreateError,
+                 CreateFailureText(page_path, renamed));
+  }
 }

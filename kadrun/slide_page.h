@@ -43,9 +43,16 @@ struct SlideRequest {
   std::string PictureCount;
 };
 
-// Builds the page and saves it at PagePath, replacing any file there. A file
-// that cannot be created, written whole or closed ends the run with a
-// failure.
+// Where a page is written before it takes the old page's place: in the same
+// folder, so that one rename puts it there, under the page's name with its
+// dots turned to "_" and a "~" added. Having no dot, the name is never listed
+// by a search for "*" + an extension, and no page is named so.
+std::string PageDraftPath(std::string_view page_path);
+
+// Builds the page and puts it at PagePath in one step, in place of whatever
+// file or link stood there: an opener finds the old page or the new one,
+// whole. A draft that cannot be created, written whole or closed, or that
+// cannot take the page's place, is removed and the run ends with a failure.
 void WriteSlidePage(const SlideRequest& slide);
 
 #endif  // KADRUN_SLIDE_PAGE_H_

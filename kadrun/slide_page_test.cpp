@@ -8,9 +8,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "failure.h"
+#include "folder_search.h"
 #include "test_folder.h"
 
 namespace {
@@ -156,6 +158,24 @@ TEST(ImageValueTest, EveryByteHasOneSpellingInTheSource) {
   }
 }
 
+TEST(PageDraftPathTest, BesideThePageUnderANameNoPictureSearchLists) {
+  const std::string folder =
+      std::string("foto.2024") + platform::PathSeparator();
+  std::vector<std::string> drafts;
+  for (const char* page : {"ani0000.htm", "ani0001.htm", "ani10000.htm"}) {
+    const std::string draft = PageDraftPath(folder + page);
+    ASSERT_EQ(draft.substr(0, folder.size()), folder);
+    const std::string name = draft.substr(folder.size());
+    EXPECT_NE(name, page);
+    // An extension begins with a dot, which the draft's name lacks.
+    for (const char* ext : {".htm", ".HTM", ".*", ".", ".?*", ".htm~"})
+      EXPECT_FALSE(MatchesWildcard(std::string("*") + ext, name))
+          << name << " matches *" << ext;
+    drafts.push_back(draft);
+  }
+  EXPECT_NE(drafts[0], drafts[1]);
+}
+
 // A folder of its own for each test.
 using WriteSlidePageTest = TestFolder;
 
@@ -199,6 +219,10 @@ TEST_F(WriteSlidePageTest, AFolderAtThePagePathIsACreateFailure) {
     EXPECT_GT(failure.message.size(), prefix.size());  // the system's text
   }
   EXPECT_TRUE(std::filesystem::is_directory(page));
+  // The draft that could not take the page's place is gone.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

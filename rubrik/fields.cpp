@@ -6,11 +6,11 @@ std::string ChooseSeparator(std::string_view line) {
   return line.find('#') != std::string_view::npos ? "#" : ";";
 }
 
-std::int32_t CountColumns(std::string_view separator, std::string_view line) {
+std::int64_t CountColumns(std::string_view separator, std::string_view line) {
   line = TrimView(line);
   if (line.empty()) return 0;
   // Every position is looked at once, so overlapping separators all count.
-  std::int32_t count = 1;
+  std::int64_t count = 1;
   for (size_t at = line.find(separator); at < line.size();
        at = line.find(separator, at + 1))
     ++count;

@@ -12,7 +12,7 @@ std::string ChooseSeparator(std::string_view line);
 
 // The number of separators in the trimmed line plus one; 0 for a line that
 // is empty after trimming.
-std::int32_t CountColumns(std::string_view separator, std::string_view line);
+std::int64_t CountColumns(std::string_view separator, std::string_view line);
 
 // Trims `line`, then cuts the text before the first separator off its front
 // and gives it back (blanks before the separator included). Without a

@@ -20,8 +20,8 @@ struct TableRun {
   std::string OutputPath;
   std::string FirstLine;
   std::string Separator;
-  std::int32_t ColumnCount = 0;
-  std::int32_t RowCount = 0;
+  std::int64_t ColumnCount = 0;
+  std::int64_t RowCount = 0;
   std::string CurrentLine;
   bool PageIncomplete = false;  // some page line did not get written
   bool OldPageStays = false;    // neither deleted nor emptied: takes no line
@@ -80,7 +80,7 @@ void WriteRefusal(const TableRun& run) {
 void WriteRow(TableRun& run) {
   WritePageLine(run, RowOpeningLine());
   std::string_view rest = run.CurrentLine;  // what the cells before left
-  for (std::int32_t cell = 0; cell < run.ColumnCount; ++cell) {
+  for (std::int64_t cell = 0; cell < run.ColumnCount; ++cell) {
     std::string_view field = TrimView(TakeField(run.Separator, rest));
     WriteCellLine(
         run, run.RowCount == 1 ? HeaderCellLine(field) : DataCellLine(field));

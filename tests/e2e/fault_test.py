@@ -12,6 +12,7 @@ import datetime
 import os
 import resource
 import signal
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -109,7 +110,11 @@ class KadrunFaultTest(FaultTest):
         return self.run_program(KADRUN, [argument], **options)
 
     def test_short_page_write_ends_with_the_write_failure(self):
-        # The first page fits under the size limit, the second does not.
+        # The first page fits under the size limit, the second does not: the
+        # old second page stays as it was, and the cut draft goes.
+        old_page = os.path.join("foto", "ani0001.htm")
+        self.write(old_page, b"the page of an earlier run")
+        self.before = self.snapshot()
         short, long = self.short.encode(), self.long.encode()
         first = lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",  # noqa: E731
                                      b"1", b"2", d)
@@ -131,17 +136,16 @@ class KadrunFaultTest(FaultTest):
             result.stdout[-400:])
         self.assertPageOnDate(os.path.join(self.foto, "ani0000.htm"), first,
                               result.dates)
-        with open(os.path.join(self.foto, "ani0001.htm"), "rb") as f:
-            cut = f.read()
-        self.assertEqual(len(cut), limit)
-        self.assertIn(cut, [second(d)[:limit] for d in result.dates])
-        self.assertUnchangedBut(self.before, "foto/ani0000.htm", "foto/ani0001.htm")
+        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
 
     @needs_interposer
     def test_page_close_failing_ends_with_the_write_failure(self):
-        # A network share or a quota may refuse the data only at the close.
+        # A network share or a quota may refuse the data only at the close
+        # of the page's draft; the old page stays and the draft goes.
+        self.write(os.path.join("foto", "ani0000.htm"), b"the page of an earlier run")
+        self.before = self.snapshot()
         result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
-                             extra_env=interposer_env({"FAULT_PATH": "ani0000.htm",
+                             extra_env=interposer_env({"FAULT_PATH": "ani0000_htm~",
                                                        "FAULT_CLOSE": "1"}))
         self.assertRegex(result.stderr,
                          failure_report(b"kadrun", b"EWriteError", b"Stream write error"))
@@ -150,11 +154,7 @@ class KadrunFaultTest(FaultTest):
         self.assertTrue(result.stdout.endswith(
             kadrun_progress(shown_folder(self.foto), short, done=False)),
             result.stdout[-400:])
-        self.assertPageOnDate(
-            os.path.join(self.foto, "ani0000.htm"),
-            lambda d: slide_page(b"5", b"ani0001.htm", short, short, b"i.htm",
-                                 b"1", b"2", d), result.dates)
-        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
+        self.assertUnchangedBut(self.before)
 
     def test_page_folder_that_is_a_regular_file_finds_nothing(self):
         # The "folder" of the argument is a file: nothing to list, no page,
@@ -336,6 +336,29 @@ class RubrikFaultTest(FaultTest):
                 self.assertPageOnDate(self.page, table_page_on([], tail=False),
                                       result.dates)
                 self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_fifo_put_in_the_inputs_place_before_an_open(self):
+        # A FIFO without a writer takes the input's place after the existence
+        # test, right before the first-line read's open (1) or the row loop's
+        # (2). Neither open waits for a writer: the FIFO is an input that
+        # cannot be opened, which the first-line read passes over and the row
+        # loop reports.
+        for before_open, columns in ((1, 0), (2, 2)):
+            with self.subTest(before_open=before_open):
+                if os.path.lexists(self.data):
+                    os.remove(self.data)  # the FIFO a case before left
+                self.write("dane.txt", self.DATA)
+                fifo = self.path("fifo")
+                os.mkfifo(fifo)
+                result = self.rubrik(self.data, timeout=20, preload={
+                    "FAULT_PATH": "dane.txt", "FAULT_SWAP_FROM": fifo,
+                    "FAULT_SWAP_OPEN": str(before_open)})
+                self.assertEndsWithReport(result, b"File access denied", 0)
+                self.assertEqual(result.stdout, self.report_of(columns) + rubrik_progress(0))
+                self.assertPageOnDate(self.page, table_page_on([], tail=False),
+                                      result.dates)
+                self.assertTrue(stat.S_ISFIFO(os.lstat(self.data).st_mode))
 
     @needs_interposer
     def test_input_read_failing_in_the_row_loop(self):

@@ -5,6 +5,7 @@ import datetime
 import errno
 import os
 import re
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -284,11 +285,17 @@ class KadrunTest(harness.TempDirTest):
         for i in (0, 1, 5):
             self.write(page_name(i), b"old page %d, longer than nothing" % i)
             os.chmod(self.path(page_name(i)), 0o444)
-        result = self.kadrun("a.jpg", stdin=b"i.htm\n9\n")
+        # A new page has the mode of a plain create: 0666 less the umask.
+        umask = {"preexec_fn": lambda: os.umask(0o027)} if POSIX else {}
+        result = self.kadrun("a.jpg", stdin=b"i.htm\n9\n", **umask)
         self.assertRun(result, 0, show(shown_cwd(self.dir), b".jpg",
                                        [b"a.jpg", b"b.jpg"]))
         self.assertLoop(self.dir, [b"a.jpg", b"b.jpg"], "9", "i.htm")
         self.assertEqual(self.read(page_name(5)), b"old page 5, longer than nothing")
+        if POSIX:
+            for i in (0, 1):
+                self.assertEqual(stat.S_IMODE(os.stat(self.path(page_name(i))).st_mode),
+                                 0o640)
 
     def test_with_htm_pictures_only_earlier_pages_are_listed(self):
         # The list is complete before the first page is written.

@@ -1,11 +1,14 @@
-"""A symbolic link left at a slide page's path never leads the page out of
-its folder. Where the link can be removed (root, as here) the page replaces
-it; where it cannot (a user who may not write the picture folder, run through
-setpriv) the run ends with the create failure, and the file the link points
-to, or the name a dangling link gives, stays as it was."""
+"""A symbolic link or a FIFO left at a slide page's path never takes the
+page: nothing is written through it. Where the run may replace it (root, as
+here) the page takes its place; where it may not (a user who may not write
+the picture folder, another user's FIFO in a shared folder with the sticky
+bit, both run through setpriv; a folder that even root may not change) the
+run ends with the create failure at once, and the file the link points to,
+the name a dangling link gives, or the FIFO stays as it was."""
 
 import errno
 import os
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -50,9 +53,68 @@ class PageLinkTest(harness.TempDirTest):
                     found[key] = ("folder", info.st_uid, info.st_mode)
         return found
 
-    def kadrun(self, prefix=()):
-        return harness.run(KADRUN, [os.path.join("pics", "a.jpg")], prefix=prefix,
-                           stdin=b"i.htm\n5\n", cwd=self.dir, extra_env=C_LOCALE)
+    def kadrun(self, prefix=(), folder="pics"):
+        # A write into a FIFO that nobody reads would never end: the bound
+        # turns such a hang into a failure.
+        return harness.run(KADRUN, [os.path.join(folder, "a.jpg")], prefix=prefix,
+                           stdin=b"i.htm\n5\n", cwd=self.dir, extra_env=C_LOCALE,
+                           timeout=20)
+
+    def fifo_at_page_path(self, folder):
+        """A FIFO of root's at the first page's path in `folder`, held open
+        by a reader that never reads; gives the reader's descriptor."""
+        fifo = os.path.join(folder, "ani0000.htm")
+        os.mkfifo(fifo)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        return reader
+
+    def assertNothingWrittenInto(self, reader):
+        try:
+            got = os.read(reader, 4096)  # b"": no writer left, nothing in it
+        except BlockingIOError:  # a writer still holds it: nothing in it
+            got = b""
+        self.assertEqual(got, b"")
+
+    def test_a_fifo_at_the_page_path_is_replaced_by_the_page(self):
+        reader = self.fifo_at_page_path(self.pics)
+        result = self.kadrun()
+        self.assertEqual(result.status, 0, result.stderr)
+        with open(os.path.join(self.pics, "ani0000.htm"), "rb") as f:
+            self.assertIn(b'<IMG SRC="a.jpg"', f.read())
+        self.assertNothingWrittenInto(reader)
+        self.assertEqual(sorted(os.listdir(self.pics)), ["a.jpg", "ani0000.htm"])
+
+    @harness.needs_other_user
+    def test_a_fifo_that_stays_ends_the_run_with_the_create_failure(self):
+        for number, (name, prepare, prefix, leftover) in enumerate((
+                # The sticky bit keeps another user's entry in its place; the
+                # draft is the run's own and goes again.
+                ("another user's, sticky folder", lambda f: os.chmod(f, 0o1777),
+                 AS_NOBODY, []),
+                # Not even root may remove or replace a name there, nor the
+                # draft made beside it.
+                ("append-only folder", lambda f: harness.chattr(self, "+a", f),
+                 (), ["ani0000_htm~"]))):
+            with self.subTest(name):
+                folder = "shared%d" % number
+                self.write(os.path.join(folder, "a.jpg"))
+                reader = self.fifo_at_page_path(self.path(folder))
+                prepare(self.path(folder))
+                result = self.kadrun(prefix, folder)
+                shown = os.fsencode(os.path.realpath(self.path(folder))) + b"/"
+                self.assertRegex(result.stderr, failure_report(
+                    b"kadrun", b"EFCreateError", create_failure(shown + b"ani0000.htm") +
+                    os.strerror(errno.EPERM).encode()))
+                self.assertEqual(result.status, 1)
+                self.assertTrue(result.stdout.endswith(
+                    lines("Wykonuje zadanie...", b"--> " + shown + b"a.jpg")),
+                    result.stdout[-200:])
+                self.assertTrue(stat.S_ISFIFO(os.lstat(
+                    self.path(folder, "ani0000.htm")).st_mode))
+                self.assertNothingWrittenInto(reader)
+                self.assertEqual(sorted(os.listdir(self.path(folder))),
+                                 sorted(["a.jpg", "ani0000.htm"] + leftover))
 
     def test_a_link_the_run_can_remove_is_replaced_by_the_page(self):
         for target in (self.theirs, os.path.join(self.home, "missing.txt")):
@@ -86,7 +148,7 @@ class PageLinkTest(harness.TempDirTest):
                 folder = os.fsencode(os.path.realpath(self.pics)) + b"/"
                 self.assertRegex(result.stderr, failure_report(
                     b"kadrun", b"EFCreateError", create_failure(folder + b"ani0000.htm") +
-                    os.strerror(errno.ELOOP).encode()))
+                    os.strerror(errno.EACCES).encode()))
                 self.assertEqual(result.status, 1)
                 self.assertTrue(result.stdout.endswith(
                     lines("Wykonuje zadanie...", b"--> " + folder + b"a.jpg")),

@@ -2,19 +2,19 @@
 the program waits for its answer, and the lines of a running slideshow show
 as they are written, not when the program ends."""
 
-import datetime
-import fcntl
 import os
 import select
+import signal
 import subprocess
 import sys
+import time
 import tty
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from expected import (  # noqa: E402
-    shown_folder, slide_page, kadrun_silent_end, kadrun_delay_prompt,
+    shown_folder, kadrun_silent_end, kadrun_delay_prompt,
     kadrun_show_start, kadrun_show, kadrun_progress, kadrun_error_end,
     rubrik_usage, rubrik_refusal, rubrik_page_failure)
 
@@ -25,18 +25,31 @@ RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
 WAIT_SECONDS = 30
 
 
+def wait_until_stopped(pid):
+    """Whether the child `pid` stops (SIGSTOP) within WAIT_SECONDS; it is
+    never reaped here."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        got, status = os.waitpid(pid, os.WNOHANG | os.WUNTRACED)
+        if got == pid:
+            return os.WIFSTOPPED(status)
+        time.sleep(0.01)
+    return False
+
+
 class Terminal:
     """A program whose standard input and output are a pseudo-terminal. The
     terminal is raw, so the bytes pass both ways as they are: no echo of the
     answers, no CR added before the programs' own CR LF."""
 
-    def __init__(self, test, program, args, cwd):
+    def __init__(self, test, program, args, cwd, extra_env=None):
         self.test = test
         master, slave = os.openpty()
         tty.setraw(slave)
         self.process = subprocess.Popen(
             harness.RUNNER + [program] + list(args), stdin=slave, stdout=slave,
-            stderr=subprocess.PIPE, cwd=cwd, start_new_session=True)
+            stderr=subprocess.PIPE, cwd=cwd, start_new_session=True,
+            env=dict(os.environ, **(extra_env or {})))
         os.close(slave)
         self.master = master
         self.shown = b""
@@ -91,8 +104,8 @@ class Terminal:
 @unittest.skipIf(harness.TARGET == "windows", "the Windows console is another test's")
 class TerminalTest(harness.TempDirTest):
 
-    def start(self, program, *args):
-        return Terminal(self, program, args, self.dir)
+    def start(self, program, *args, extra_env=None):
+        return Terminal(self, program, args, self.dir, extra_env)
 
     def test_kadrun_prompts_show_before_each_answer(self):
         for name in ("a.jpg", "b.jpg"):
@@ -107,47 +120,27 @@ class TerminalTest(harness.TempDirTest):
         self.assertEqual(sorted(os.listdir(self.dir)),
                          ["a.jpg", "ani0000.htm", "ani0001.htm", "b.jpg"])
 
+    @harness.needs_interposer
     def test_kadrun_progress_shows_while_a_page_is_written(self):
-        # The page is a named pipe that is full, in a folder whose names
-        # cannot be removed: kadrun opens the pipe as the page and waits in
-        # its write until the test reads. By then its line for the picture
-        # must be on the terminal.
+        # kadrun stops itself as it opens the page's draft (the interposer
+        # raises SIGSTOP there). By then its line for the picture must be on
+        # the terminal; let go, it finishes the page.
         self.write("a.jpg")
-        page_path = self.path("ani0000.htm")
-        os.mkfifo(page_path)
-        pipe = os.open(page_path, os.O_RDWR | os.O_NONBLOCK)
-        self.addCleanup(os.close, pipe)
-        filled = 0
-        for chunk in (b"\0" * 4096, b"\0"):
-            try:
-                while True:
-                    filled += os.write(pipe, chunk)
-            except BlockingIOError:
-                pass
-        harness.chattr(self, "+a", self.dir)
-
         folder = shown_folder(os.path.realpath(self.dir))
-        before = datetime.date.today()
-        term = self.start(harness.KADRUN, "a.jpg")
+        term = self.start(harness.KADRUN, "a.jpg", extra_env=harness.interposer_env(
+            {"FAULT_PATH": "ani0000_htm~", "FAULT_OPEN_STOP": "1"}))
         term.expect_prompt(kadrun_silent_end(folder, b".jpg"))
         term.answer(b"i.htm\r\n")
         term.expect_prompt(kadrun_silent_end(folder, b".jpg") + kadrun_delay_prompt())
         term.answer(b"7\r\n")
         term.expect(kadrun_show_start(folder, b".jpg", 1) +
                     kadrun_progress(folder, b"a.jpg", done=False))
-        self.assertIsNone(term.process.poll(), "kadrun did not wait at the page")
-
-        # Read the filler and the page, which kadrun can now finish writing.
-        pages = [slide_page(b"7", b"ani0000.htm", b"a.jpg", b"a.jpg", b"i.htm",
-                            b"1", b"1", date) for date in {before, datetime.date.today()}]
-        fcntl.fcntl(pipe, fcntl.F_SETFL, os.O_RDWR)  # blocking from here
-        got = b""
-        while len(got) < filled + len(pages[0]):
-            ready, _, _ = select.select([pipe], [], [], WAIT_SECONDS)
-            self.assertTrue(ready, "the page did not come")
-            got += os.read(pipe, 65536)
-        self.assertIn(got[filled:], pages)
+        self.assertTrue(wait_until_stopped(term.process.pid),
+                        "kadrun did not stop at the page")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.jpg"])
+        os.kill(term.process.pid, signal.SIGCONT)
         term.expect_end(kadrun_show(folder, b".jpg", [b"a.jpg"]), 0)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.jpg", "ani0000.htm"])
 
     def test_pauses_show_their_prompt_and_wait_for_enter(self):
         self.write("dane.htm", b"a;b\r\n")  # a page that would be its own input

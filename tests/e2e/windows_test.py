@@ -194,9 +194,11 @@ class LinkAtPagePathTest(WindowsTest):
     """A link of the host's file system stands at a page's path, leading to
     a file of the user's outside the folder, or to nowhere there. Wine
     follows such links whatever the open asks, and deletes what one leads
-    to: the run must end without a page, and nothing outside the folder may
-    be emptied, deleted or created. In a folder the run may write and in an
-    append-only one (where even root may not unlink)."""
+    to: nothing outside the folder may be emptied, deleted or created. A
+    slide page renamed over the link replaces the link itself; table page
+    lines are lost rather than written through it. In a folder the run may
+    write and in an append-only one (where even root may not unlink or
+    rename)."""
 
     TARGETS = ("../home/theirs.txt", "../home/missing.htm")
 
@@ -220,23 +222,31 @@ class LinkAtPagePathTest(WindowsTest):
                 os.symlink(target, self.path(folder, page))
                 if locked:
                     harness.chattr(self, "+a", self.path(folder))
-                yield windows_path(self.path(folder))
+                yield windows_path(self.path(folder)), locked
 
-    def test_kadrun_ends_with_the_create_failure(self):
+    def test_kadrun_replaces_the_link_or_ends_with_the_create_failure(self):
         before = self.outside()
-        for shown in self.cases("ani0000.htm"):
+        for shown, locked in self.cases("ani0000.htm"):
             result = self.kadrun(b'kadrun.exe "' + ansi(shown + "\\a.jpg") + b'"',
                                  b"g.htm\r\n2\r\n")
-            self.assertEqual(result.status, 1, result.stdout[-300:])
             page = shown.lower() + "\\ani0000.htm"
-            self.assertRegex(result.stderr, failure_report_pattern(
-                module_name(b"kadrun", windows=True), b"EFCreateError",
-                re.escape(create_failure(page.encode("cp852"))) + rb"[^\r\n]*\."))
+            unix_page = os.path.join(shown[2:].replace("\\", "/"), "ani0000.htm")
+            if locked:
+                self.assertEqual(result.status, 1, result.stdout[-300:])
+                self.assertRegex(result.stderr, failure_report_pattern(
+                    module_name(b"kadrun", windows=True), b"EFCreateError",
+                    re.escape(create_failure(page.encode("cp852"))) + rb"[^\r\n]*\."))
+                self.assertTrue(os.path.islink(unix_page))
+            else:
+                self.assertEqual(result.status, 0, result.stderr)
+                self.assertFalse(os.path.islink(unix_page))
+                with open(unix_page, "rb") as f:
+                    self.assertIn(b'<IMG SRC="a.jpg"', f.read())
             self.assertEqual(self.outside(), before)
 
     def test_rubrik_loses_the_page_rather_than_write_through_the_link(self):
         before = self.outside()
-        for shown in self.cases("dane.htm"):
+        for shown, _ in self.cases("dane.htm"):
             result = self.launch(RUBRIK, b'rubrik.exe "' + ansi(shown + "\\dane.txt") + b'"')
             self.assertEqual(result.status, 1, result.stdout[-300:])
             page = shown.lower() + "\\dane.htm"

@@ -12,6 +12,11 @@
  *                     open, reads fail with FAULT_READ_ERRNO (default EIO)
  *   FAULT_CLOSE       "1": closing it fails with EIO (the descriptor is
  *                     closed all the same)
+ *   FAULT_OPEN_STOP   "1": the process stops itself (SIGSTOP) before each
+ *                     open of it, until the test lets it go on (SIGCONT)
+ *   FAULT_SWAP_FROM   a path that is renamed over the file right before its
+ *   FAULT_SWAP_OPEN   Nth open (counted from 1): a FIFO, say, that takes the
+ *                     file's place between a check and an open
  *   FAULT_WRITE_FD    a descriptor (1 for standard output) that takes only
  *   FAULT_WRITE_AFTER this many bytes; later writes fail with
  *                     FAULT_WRITE_ERRNO (default ENOSPC), a write across the
@@ -22,7 +27,9 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
@@ -61,10 +68,24 @@ static int matches(const char* path) {
 
 static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
+/* Holds the program at an open, so that a test can look at what it has
+ * shown or written up to that moment. */
+static void stop_if_asked(void) {
+  if (env_number("FAULT_OPEN_STOP", 0) == 1) raise(SIGSTOP);
+}
+
+/* Puts another entry in the file's place just before the chosen open. */
+static void swap_if_asked(const char* path, long number) {
+  const char* from = env("FAULT_SWAP_FROM");
+  if (from && number == env_number("FAULT_SWAP_OPEN", 0)) rename(from, path);
+}
+
 /* Decides an open of a matching path before it is made; -1 to refuse. */
 static int before_open(const char* path, long* number) {
   if (!matches(path)) return 0;
+  stop_if_asked();
   *number = ++opens_seen;
+  swap_if_asked(path, *number);
   long from = env_number("FAULT_OPEN_FROM", 0);
   if (from > 0 && *number >= from) {
     errno = (int)env_number("FAULT_OPEN_ERRNO", ENOENT);
