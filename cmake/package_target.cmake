@@ -6,6 +6,10 @@
 # file of another name than CPackConfig.cmake, so that CMake does not add
 # its own `package` target beside this one.
 set(CPACK_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackPackages.cmake)
+# A build folder configured before this file existed still holds CMake's
+# own CPackConfig.cmake, and while it is there the name `package` is
+# reserved.
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
 include(CPack)
 find_program(SH_PROGRAM sh)
 if(SH_PROGRAM)
