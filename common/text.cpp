@@ -27,8 +27,9 @@ namespace {
 
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
   std::array<unsigned char, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
-  for (int c = 'A'; c <= 'Z'; ++c)
+  for (std::size_t i = 0; i < 256; ++i)
+    table[i] = static_cast<unsigned char>(i);
+  for (std::size_t c = 'A'; c <= 'Z'; ++c)
     table[c] = static_cast<unsigned char>(c + 32);
   // Capitals of Windows-1250 outside the C0..DE block, with their small pair.
   constexpr unsigned char pairs[][2] = {
@@ -38,7 +39,7 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
   for (const auto& pair : pairs) table[pair[0]] = pair[1];
   // C0..DE are capitals whose small letters stand 32 higher; D7 is the
   // multiplication sign.
-  for (int c = 0xC0; c <= 0xDE; ++c)
+  for (std::size_t c = 0xC0; c <= 0xDE; ++c)
     if (c != 0xD7) table[c] = static_cast<unsigned char>(c + 32);
   return table;
 }

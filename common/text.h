@@ -1,5 +1,6 @@
-// Byte-string helpers shared by both programs. Texts are bytes (code page
-// 1250 on POSIX, UTF-8 in the Windows build); nothing here looks at a locale.
+// Byte-string helpers shared by both programs. Texts are bytes: on POSIX
+// those the system gives, unconverted (a fold reads them as code page 1250);
+// UTF-8 in the Windows build. Nothing here looks at a locale.
 #ifndef COMMON_TEXT_H_
 #define COMMON_TEXT_H_
 

@@ -131,16 +131,29 @@ TEST(FoldWindows1250Test, LeavesEveryOtherByteAlone) {
   }
 }
 
-TEST(FoldWindows1250Test, KeepsLengthAndIsIdempotentOverAllBytes) {
+TEST(FoldWindows1250Test, FoldsAPolishSentence) {
+  // A sentence that holds all nine Polish letters, in code page 1250.
+  EXPECT_EQ(
+      FoldWindows1250("ZA\xAF\xD3\xA3\xC6 G\xCA\x8CL\xA5 JA\x8F\xD1, 42."),
+      "za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1, 42.");
+}
+
+// Two names that differ in more than letter case must stay apart: a byte
+// folds to itself or to a small letter, and only a capital and its own
+// small letter share a folded form.
+TEST(FoldWindows1250Test, KeepsLengthAndMergesOnlyACapitalWithItsSmallLetter) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   const std::string folded = FoldWindows1250(all);
   ASSERT_EQ(folded.size(), all.size());
   EXPECT_EQ(FoldWindows1250(folded), folded);
-  // 26 ASCII capitals, 10 scattered ones, 30 in C0..DE (without D7).
-  int changed = 0;
-  for (int b = 0; b < 256; ++b) changed += folded[b] != all[b] ? 1 : 0;
-  EXPECT_EQ(changed, 66);
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      if (folded[a] != folded[b]) continue;
+      EXPECT_TRUE(folded[a] == all[a] || folded[b] == all[b])
+          << "bytes " << a << " and " << b << " fold to one byte of neither";
+    }
+  }
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ std::string SecondWord(std::string_view text) {
   size_t i = 0;
   std::string word;
   for (int n = 0; n < 2; ++n) {
-    while (i < text.size() && IsSeparator(text[i])) ++i;
+    while (i < text.size() && IsSeparator(static_cast<unsigned char>(text[i])))
+      ++i;
     word.clear();
-    while (i < text.size() && !IsSeparator(text[i])) word += text[i++];
+    while (i < text.size() && !IsSeparator(static_cast<unsigned char>(text[i])))
+      word += text[i++];
   }
   return word;
 }

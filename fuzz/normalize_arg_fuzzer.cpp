@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(NormalizeArg(normal) == normal);
   Check(Trim(text) == text.substr(begin, end - begin));
   if (!normal.empty()) {
-    Check(!Blank(normal.front()));
-    Check(!Blank(normal.back()));
+    Check(!Blank(static_cast<unsigned char>(normal.front())));
+    Check(!Blank(static_cast<unsigned char>(normal.back())));
   }
   for (size_t i = 0; i < normal.size(); ++i) {
     const unsigned char in = data[begin + i];

@@ -31,7 +31,7 @@ std::optional<std::int32_t> ConvertInteger(std::string_view text) {
   if (i == text.size()) return std::nullopt;
 
   std::uint64_t magnitude = 0;
-  const int base = hex ? 16 : 10;
+  const std::uint64_t base = hex ? 16 : 10;
   // Hexadecimal takes the full 32 bits; decimal stops at the signed limit.
   const std::uint64_t limit =
       hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);

@@ -5,10 +5,10 @@
 #include "console.h"
 #include "delay.h"
 #include "failure.h"
+#include "page_name.h"
 #include "paths.h"
 #include "platform.h"
 #include "slide_page.h"
-#include "slideshow.h"
 #include "text.h"
 
 namespace {
@@ -70,7 +70,7 @@ void WritePages(const SlideshowRun& run) {
   const long long count = static_cast<long long>(run.ImageList.size());
   const std::string picture_count = DecimalText(count);
   for (long long i = 0; i < count; ++i) {
-    const std::string& image = run.ImageList[i];
+    const std::string& image = run.ImageList[static_cast<std::size_t>(i)];
     console::WriteLine("--> " + run.ImageDir + image);
     WriteSlidePage({.DelaySeconds = run.DelaySeconds,
                     .PagePath = run.OutputDir + PageName(i),

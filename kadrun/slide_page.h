@@ -11,7 +11,7 @@
 struct SlidePageValues {
   std::string_view DelaySeconds;
   std::string_view NextPageName;
-  std::string_view ImageName;  // as the page's utf-8 must spell it
+  std::string_view ImageName;  // the name's bytes (UTF-8 in the Windows build)
   std::string_view GalleryPage;
   std::string_view PictureNumber;
   std::string_view PictureCount;

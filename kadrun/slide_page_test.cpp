@@ -17,7 +17,9 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string Indent(int count) { return std::string(count, ' '); }
+std::string Indent(int count) {
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
 
 // The page as it must come out, line by line.
 std::string ExpectedPage(const std::string& delay, const std::string& next,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 
 namespace {
 
-std::string Indent(int count) { return std::string(count, ' '); }
+std::string Indent(int count) {
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
 
 std::string Joined(const CellLine& line) {
   std::string text(line.before);
@@ -88,13 +92,24 @@ TEST(TablePageTest, DateInTheDayMonthYearPattern) {
   for (const auto& c : cases) EXPECT_EQ(PageDateText(c.date, c.month), c.text);
 }
 
-TEST(TablePageTest, TodayWithTheLocaleMonthName) {
-  const platform::Date before = platform::LocalDate();
-  const std::string text = TodayText();
-  const platform::Date after = platform::LocalDate();
-  if (text != PageDateText(before, platform::LongMonthName(before.month))) {
-    EXPECT_EQ(text, PageDateText(after, platform::LongMonthName(after.month)));
-  }
+// Today by the C library's own clock, read apart from the program's: the
+// local day, the month counted from 1 (tm_mon counts from 0), four digits of
+// the year.
+std::string TodayByTheClock() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);  // NOLINT(concurrency-mt-unsafe)
+  char text[64];
+  (void)std::snprintf(text, sizeof text, "%d %s %04d", local.tm_mday,
+                      platform::LongMonthName(local.tm_mon + 1).c_str(),
+                      local.tm_year + 1900);
+  return text;
+}
+
+TEST(TablePageTest, TodayIsTheLocalDateOfTheClock) {
+  // A midnight between the two readings is the only reason to look again.
+  const std::string first = TodayText();
+  if (first == TodayByTheClock()) return;
+  EXPECT_EQ(TodayText(), TodayByTheClock());
 }
 
 TEST(TablePageTest, PagePathReplacesTheExtension) {

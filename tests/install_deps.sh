@@ -19,7 +19,7 @@ packages=(
   g++-mingw-w64-x86-64 wine64 wine googletest libc-bin locales
   # package: the .deb (dpkg-shlibdeps, file), the manual pages
   dpkg-dev file gzip tar man-db groff
-  # FUSE file system lane: exFAT through FUSE on a loop image
+  # native (e2e/case_insensitive_fs_test.py): exFAT through FUSE on a loop image
   fuse3 exfat-fuse exfatprogs
 )
 # Node and npm may come from elsewhere than Debian (its packages would then

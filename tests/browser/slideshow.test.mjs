@@ -13,8 +13,12 @@ import {
 const skip = !findChromium() ? 'Chromium not found (install chromium or set CHROMIUM)'
   : !fs.existsSync(kadrun) ? `kadrun not built (${kadrun})` : false;
 
-// A refresh may come late on a busy machine, never early.
+// A refresh may come late on a busy machine, never early. Its delay runs
+// from the end of the page's load (a busy machine may take long to load a
+// page, which is no part of the delay) to the start of the next page;
+// EARLY_MS allows for the rounding of the two clocks' readings.
 const SLACK_MS = 5000;
+const EARLY_MS = 100;
 
 // Runs `body` with a new folder holding `pictures` (name -> PNG bytes).
 async function withPictures(pictures, body) {
@@ -42,9 +46,9 @@ async function checkLoop(browser, { folder, pictures, gallery, seconds }) {
       checkSlide(load, { folder, pictures, number: i + 1, count, gallery }));
     assert.deepEqual([...shown].sort(), Object.keys(pictures).sort(), 'every picture shown once');
     for (let i = 0; i < count; i++) {
-      const waited = loads[i + 1].timeOrigin - loads[i].timeOrigin;
-      assert.ok(waited >= seconds * 1000 - 100 && waited <= seconds * 1000 + SLACK_MS,
-        `${pageName(i)} moved on after ${Math.round(waited)} ms; the delay is ${seconds} s`);
+      const waited = loads[i + 1].timeOrigin - loads[i].loadedAt;
+      assert.ok(waited >= seconds * 1000 - EARLY_MS && waited <= seconds * 1000 + SLACK_MS,
+        `${pageName(i)} moved on ${Math.round(waited)} ms after it loaded; the delay is ${seconds} s`);
     }
   } finally {
     await page.close();
@@ -100,7 +104,8 @@ describe('slideshow pages in Chromium', { skip }, () => {
     });
   });
 
-  describe('a delay typed with a sign or in hexadecimal still advances the show', { concurrency: true }, () => {
+  // One after the other: shows timed side by side would share the machine.
+  describe('a delay typed with a sign or in hexadecimal still advances the show', () => {
     for (const answer of ['+2', '$2', '0x2', 'x2']) {
       test(`delay answer "${answer}"`, { timeout: 60_000 }, async () => {
         const pictures = distinctPictures(['pierwsze.png', 'drugie.png']);

@@ -13,7 +13,7 @@ export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 
 // The lane says where its build and its screenshots are; by hand the
 // defaults are the lane's own folders.
-const build = process.env.BUILD_DIR || path.join(root, 'build-browser');
+const build = process.env.BUILD_DIR || path.join(root, 'build');
 export const kadrun = process.env.KADRUN || path.join(build, 'kadrun', 'kadrun');
 export const rubrik = process.env.RUBRIK || path.join(build, 'rubrik', 'rubrik');
 export const kadrunExe = process.env.KADRUN_EXE || path.join(root, 'build-win', 'kadrun', 'kadrun.exe');
@@ -162,7 +162,10 @@ export async function watchLoads(page) {
       const link = document.querySelector('a');
       window.reportLoad({
         url: location.href,
+        // When the document started, and when it had loaded: a refresh's
+        // delay runs from the end of the load, however long that took.
         timeOrigin: performance.timeOrigin,
+        loadedAt: performance.timeOrigin + performance.now(),
         images: [...document.images].map((img) => ({
           src: img.src, title: img.title, naturalWidth: img.naturalWidth,
           naturalHeight: img.naturalHeight,

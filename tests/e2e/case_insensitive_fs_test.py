@@ -20,6 +20,8 @@ from harness import C_LOCALE  # noqa: E402
 from expected import (  # noqa: E402
     CRLF, GENERATING, lines, quoted, rubrik_progress, rubrik_refusal_end)
 
+RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
+
 RUBRIK = harness.RUBRIK
 
 

@@ -24,6 +24,8 @@ from expected import (  # noqa: E402
     kadrun_progress, rubrik_usage_end, rubrik_report, rubrik_progress,
     rubrik_page_failure_end)
 
+RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
+
 KADRUN = harness.KADRUN
 RUBRIK = harness.RUBRIK
 needs_interposer = harness.needs_interposer

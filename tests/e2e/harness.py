@@ -202,12 +202,28 @@ class _Runner(unittest.TextTestRunner):
 # The status ctest takes for "skipped" (SKIP_RETURN_CODE).
 SKIPPED_STATUS = 77
 
+# A script that only one kind of build can run says so at its top, on a line
+# of its own that tests/CMakeLists.txt reads:
+#     RUNS_ONLY_ON = "windows"       the Windows build (under Wine here)
+#     RUNS_ONLY_ON = "native-posix"  a POSIX build run directly, no runner
+# On any other build ctest lists the script as disabled and never starts it,
+# so a lane needs no list of its own; run by hand there, main() skips it.
+BUILD_KINDS = {"windows": TARGET == "windows", "native-posix": NATIVE_POSIX}
+
 
 def main():
     """Runs the calling script's tests. The status is 1 on any failure, 0
     when at least one case ran, and SKIPPED_STATUS when every case was
     skipped or none was found: a script that checked nothing does not
     pass."""
+    only_on = getattr(sys.modules["__main__"], "RUNS_ONLY_ON", None)
+    if only_on is not None:
+        if only_on not in BUILD_KINDS:
+            sys.exit("RUNS_ONLY_ON names no kind of build: %r (one of %s)" % (
+                only_on, ", ".join(sorted(BUILD_KINDS))))
+        if not BUILD_KINDS[only_on]:
+            print("this script runs on the %s build only" % only_on, file=sys.stderr)
+            sys.exit(SKIPPED_STATUS)
     result = unittest.main(module="__main__", testRunner=_Runner, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

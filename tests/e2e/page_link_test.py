@@ -13,6 +13,8 @@ import harness  # noqa: E402
 from harness import AS_NOBODY, C_LOCALE, NOBODY, native_posix  # noqa: E402
 from expected import create_failure, failure_report, lines  # noqa: E402
 
+RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
+
 KADRUN = harness.KADRUN
 
 

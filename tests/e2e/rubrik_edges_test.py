@@ -15,6 +15,8 @@ from harness import AS_NOBODY, C_LOCALE, NOBODY, interposer_env, native_posix  #
 from expected import (  # noqa: E402
     GENERATING, rubrik_page_failure_end, rubrik_progress, rubrik_usage_end)
 
+RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
+
 RUBRIK = harness.RUBRIK
 
 USAGE_END = rubrik_usage_end()

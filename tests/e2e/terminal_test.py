@@ -18,6 +18,8 @@ from expected import (  # noqa: E402
     kadrun_show_start, kadrun_show, kadrun_progress, kadrun_error_end,
     rubrik_usage, rubrik_refusal, rubrik_page_failure)
 
+RUNS_ONLY_ON = "native-posix"  # harness.py: which builds run this script
+
 # How long to wait for text that should already be on its way: a bound for a
 # hung program, not a measure of speed.
 WAIT_SECONDS = 30

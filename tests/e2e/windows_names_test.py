@@ -24,6 +24,8 @@ from expected import (  # noqa: E402
     failure_report_pattern, kadrun_folders, kadrun_progress, lines, rubrik_usage_end)
 from windows_test import WindowsTest, windows_path  # noqa: E402
 
+RUNS_ONLY_ON = "windows"  # harness.py: which builds run this script
+
 ANSWERS = b"g.htm\r\n60\r\n"
 
 

@@ -19,6 +19,8 @@ from expected import (  # noqa: E402
     kadrun_show_start, kadrun_show, kadrun_progress, rubrik_usage, rubrik_success,
     rubrik_page_failure_end)
 
+RUNS_ONLY_ON = "windows"  # harness.py: which builds run this script
+
 LAUNCH = os.environ.get("LAUNCH", "")
 
 

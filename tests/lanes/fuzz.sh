@@ -12,6 +12,7 @@ seconds=${FUZZ_SECONDS:-20}
 need_command cmake "Debian package cmake"
 need_command clang "Debian package clang"
 need_command clang++ "Debian package clang"
+need_command python3 "Debian package python3"
 check_missing
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
     clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null; then
@@ -20,14 +21,9 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { r
     "(Debian package libclang-rt-${major:-N}-dev)"
 fi
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
-cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DBUILD_TESTING=ON >/dev/null || exit 1
-# Only the fuzz targets: the unit tests are the other lanes' business.
+# The clang build that the lint lane also builds (whole) to check clang's
+# warnings; here only the fuzz targets: the unit tests are the other lanes'.
+configure_clang_build || exit 1
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets || exit 1
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
@@ -39,8 +35,8 @@ for corpus in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); don
 for name in "${targets[@]}"; do
   [ -x "$root/build-fuzz/fuzz/$name" ] || { echo "fuzz: $name was not built"; exit 1; }
 done
-run_ctest "$root/build-fuzz" -- -R '^fuzz_smoke_' || exit 1
-ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$root/build-fuzz/ctest-output.txt")
+run_ctest "$root/build-fuzz" -R '^fuzz_smoke_' || exit 1
+ran=$(junit_results "$root/build-fuzz/ctest-junit.xml" | grep -c $'^ran\tfuzz_smoke_')
 if [ "$ran" != "${#targets[@]}" ]; then
   echo "fuzz: ${ran:-no} smoke tests ran for ${#targets[@]} targets"
   exit 1

@@ -11,11 +11,10 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 missing=()
 
-# The end-to-end scripts that only one build can run; the other build's
-# lanes expect ctest to report them as skipped.
-windows_only_scripts=(e2e_windows_test e2e_windows_names_test)
-native_posix_only_scripts=(e2e_fault_test e2e_terminal_test e2e_page_link_test
-  e2e_rubrik_edges_test e2e_case_insensitive_fs_test)
+# Every warning the code is held to, each an error (lint's bar). The native
+# and Windows builds are made with them, so that the lint lane can check
+# those builds instead of making builds of its own.
+strict_warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror"
 
 in_ci() {
   case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; esac
@@ -74,43 +73,72 @@ require_test_suites() {
   fi
 }
 
-# run_ctest BUILD_DIR EXPECTED_SKIP... -- CTEST_ARGS...
-# Runs ctest; a failed test fails the lane. Then every skipped test (one that
-# ctest reports as not run, or a GoogleTest case reported as SKIPPED inside a
-# test binary) that is not one of EXPECTED_SKIP (ctest names, each the
-# business of another lane) means part of the lane did not run: cannot_run.
+# The builds that more than one lane uses, each configured in one way only,
+# here: a lane that finds one already built (by an earlier lane of the same
+# run) has nothing to rebuild; a lane run alone makes it.
+# - build: native, Release (native, lint, browser)
+configure_native_build() {
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$strict_warnings" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+}
+# - build-win: mingw-w64, Release, tests under Wine (windows, lint, browser)
+configure_windows_build() {
+  cmake --preset windows -DCMAKE_CXX_FLAGS="$strict_warnings" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+}
+# - build-fuzz: clang, the whole project instrumented for libFuzzer (fuzz
+#   builds the fuzz targets; lint builds everything, to hold the code to
+#   clang's reading of the warnings too)
+configure_clang_build() {
+  local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+  cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$flags $strict_warnings" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DBUILD_TESTING=ON >/dev/null
+}
+
+# junit_results FILE: the tests of a JUnit file, a line each: "ran NAME",
+# "skipped NAME REASON" or "disabled NAME" (tests/lanes/junit_results.py).
+junit_results() {
+  python3 "$root/tests/lanes/junit_results.py" "$1"
+}
+
+# fail_on_skips JUNIT_FILE WHERE: every skipped test of the file means part of
+# the lane did not run: cannot_run (a failure under CI). Disabled tests (an
+# end-to-end script of another kind of build, by its own RUNS_ONLY_ON) are
+# named, and are no skip.
+fail_on_skips() {
+  local results kind name reason skipped=()
+  results=$(junit_results "$1") || { echo "$lane_name lane: cannot read $1"; exit 1; }
+  while IFS=$'\t' read -r kind name reason; do
+    case $kind in
+      skipped) skipped+=("$name${reason:+ ($reason)}") ;;
+      disabled) echo "($lane_name lane: $name is another kind of build's, as it says itself)" ;;
+    esac
+  done <<<"$results"
+  if [ ${#skipped[@]} -gt 0 ]; then
+    local list
+    list=$(printf '%s; ' "${skipped[@]}")
+    cannot_run "tests skipped in $2: ${list%; }"
+  fi
+}
+
+# run_ctest BUILD_DIR CTEST_ARGS...
+# Runs ctest (each test within the build's own timeout, TEST_TIMEOUT); a
+# failed test fails the lane. Then any skipped test, read from ctest's JUnit
+# output, means part of the lane did not run: cannot_run.
 run_ctest() {
   local build=$1; shift
-  local expected=()
-  while [ $# -gt 0 ] && [ "$1" != -- ]; do expected+=("$1"); shift; done
-  [ "${1:-}" = -- ] && shift
-  local log="$build/ctest-output.txt"
-  (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 |
-    tee "$log"
+  local junit="$build/ctest-junit.xml"
+  rm -f "$junit"
+  # The whole output of passed tests too, so that the JUnit file holds the
+  # cases a cross-built test binary skipped inside.
+  (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" \
+    --test-output-size-passed 4000000 --output-junit "$junit" "$@") 2>&1 |
+    tee "$build/ctest-output.txt"
   local status=${PIPESTATUS[0]}
   [ "$status" -eq 0 ] || return "$status"
-
-  local skipped=() name
-  while IFS= read -r name; do
-    [ -n "$name" ] && skipped+=("$name")
-  done < <(
-    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log"
-    # Cases skipped inside a binary that ctest runs as one test (the cross
-    # build); the summary line "N tests, listed below" is no case.
-    sed -n 's/^\[  SKIPPED \] \([^ ]*\)\( .*\)\{0,1\}$/\1/p' \
-      "$build/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v '^[0-9]*$'
-  )
-  local unexpected=() e ok
-  for name in $(printf '%s\n' "${skipped[@]}" | sort -u); do
-    ok=
-    for e in "${expected[@]}"; do [ "$name" = "$e" ] && ok=1; done
-    if [ -n "$ok" ]; then
-      echo "($lane_name lane: $name is skipped here by design; another lane runs it)"
-    else
-      unexpected+=("$name")
-    fi
-  done
-  if [ ${#unexpected[@]} -gt 0 ]; then
-    cannot_run "tests skipped in $build: ${unexpected[*]} (why: $build/Testing/Temporary/LastTest.log)"
-  fi
+  fail_on_skips "$junit" "$build"
 }

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The lint lane: checks the layout of every C and C++ file (.clang-format),
-# builds the programs and their tests, natively and for Windows, with every
-# warning the code is held to as an error, then runs clang-tidy (.clang-tidy)
-# over the project's own sources, each build's as that build compiles them.
-# Any difference, warning or finding fails the lane.
+# builds the programs and their tests with every warning the code is held to
+# as an error, with gcc natively and for Windows and with clang, then runs
+# clang-tidy (.clang-tidy) over the project's own sources, each build's as
+# that build compiles them. Any difference, warning or finding fails the lane.
+# The builds are those of the native, Windows and fuzz lanes (lane.bash),
+# which are made with the same warnings: what an earlier lane built is not
+# built again.
 set -u
 lane_name=lint
 source "$(dirname "$0")/lane.bash"
 
 need_command cmake "Debian package cmake"
 need_command c++ "Debian package g++"
+need_command clang++ "Debian package clang"
 need_command clang-tidy "Debian package clang-tidy"
 # The layout is that of this version: another one formats a little otherwise.
 need_command clang-format-14 "Debian package clang-format-14"
@@ -29,18 +33,19 @@ if ! clang-format-14 --dry-run --Werror "${sources[@]}"; then
   exit 1
 fi
 
-build=$root/build-lint
-warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="$warnings" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || exit 1
+build=$root/build
+configure_native_build || exit 1
 require_test_suites "$build"
 cmake --build "$build" -j "$jobs" || { echo "lint: the build has warnings"; exit 1; }
-win_build=$root/build-lint-win
-cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$warnings" \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || exit 1
+win_build=$root/build-win
+configure_windows_build || exit 1
 require_test_suites "$win_build"
 cmake --build "$win_build" -j "$jobs" || { echo "lint: the Windows build has warnings"; exit 1; }
+# clang reads some warnings more strictly (sign conversions): all of its
+# build, not only the fuzz targets.
+configure_clang_build || exit 1
+require_test_suites "$root/build-fuzz"
+cmake --build "$root/build-fuzz" -j "$jobs" || { echo "lint: the clang build has warnings"; exit 1; }
 
 # tidy BUILD_DIR ARGS...: clang-tidy over the project's files that BUILD_DIR
 # compiles; its findings fail the lane. Compiler warnings are the build's to
@@ -61,13 +66,12 @@ tidy "$build"
 
 # The Windows sources (platform_win32_*.cpp, their tests, the launcher) as the
 # cross compiler sees them: the mingw target, and its compiler's C++ library,
-# whose folder (12-posix) clang does not find by itself.
+# whose folder (12-posix) clang does not find by itself; CMake found it when
+# it configured the build.
 cross_args=(-extra-arg-before=--target=x86_64-w64-mingw32)
-for dir in $(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
-  sed -n '/^#include <...> search starts here:/,/^End of search list/p' |
-  grep '/include/c++'); do
-  cross_args+=("-extra-arg=-stdlib++-isystem$dir")
-done
+while IFS= read -r dir; do
+  case $dir in */include/c++*) cross_args+=("-extra-arg=-stdlib++-isystem$dir") ;; esac
+done < <(cmake -DBUILD="$win_build" -P "$root/tests/lanes/compiler_include_dirs.cmake" 2>&1)
 [ ${#cross_args[@]} -gt 1 ] || { echo "lint: the mingw C++ headers were not found"; exit 1; }
 tidy "$win_build" "${cross_args[@]}"
 echo "lint: no compiler warnings, no clang-tidy findings"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The native lane: builds everything with the system's compiler and runs
-# every unit and end-to-end test. The Windows rules' end-to-end script is
-# the Windows lane's; every other skip means the lane did not fully run.
+# The native lane: builds everything with the system's compiler, every
+# warning an error, and runs every unit and end-to-end test. The Windows
+# build's end-to-end scripts show as disabled (they say so themselves); a
+# skipped test means the lane did not fully run.
 set -u
 lane_name=native
 source "$(dirname "$0")/lane.bash"
@@ -15,7 +16,7 @@ need_command chattr "Debian package e2fsprogs"
 check_missing
 
 build=$root/build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+configure_native_build || exit 1
 require_test_suites "$build"
 # The micro-benchmarks are only compiled here, so that they keep building.
 if [ "$(cache_value "$build" HOT_PATHS)" != ON ]; then
@@ -23,4 +24,4 @@ if [ "$(cache_value "$build" HOT_PATHS)" != ON ]; then
     "(Debian package libbenchmark-dev)"
 fi
 cmake --build "$build" -j "$jobs" || exit 1
-run_ctest "$build" "${windows_only_scripts[@]}" || exit 1
+run_ctest "$build" || exit 1

@@ -22,4 +22,5 @@ export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1"
 cmake --preset sanitize >/dev/null || exit 1
 require_test_suites "$root/build-asan"
 cmake --build build-asan -j "$jobs" || exit 1
-run_ctest "$root/build-asan" "${windows_only_scripts[@]}" -- --timeout 300 || exit 1
+# (The build gives each test 300 s, for the sanitizers' slower code.)
+run_ctest "$root/build-asan" || exit 1

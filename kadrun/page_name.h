@@ -1,6 +1,6 @@
 // Naming the slide pages.
-#ifndef KADRUN_SLIDESHOW_H_
-#define KADRUN_SLIDESHOW_H_
+#ifndef KADRUN_PAGE_NAME_H_
+#define KADRUN_PAGE_NAME_H_
 
 #include <string>
 #include <string_view>
@@ -12,4 +12,4 @@ std::string PadLeftZeros(int width, std::string_view digits);
 // "ani" + the position with at least four digits + ".htm".
 std::string PageName(long long position);
 
-#endif  // KADRUN_SLIDESHOW_H_
+#endif  // KADRUN_PAGE_NAME_H_

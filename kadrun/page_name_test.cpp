@@ -1,4 +1,4 @@
-#include "slideshow.h"
+#include "page_name.h"
 
 #include <gtest/gtest.h>
 
