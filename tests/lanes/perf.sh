@@ -19,8 +19,9 @@ if ! strace -qq -o /dev/null true 2>/dev/null; then
   cannot_run "strace cannot trace a program here (ptrace is not permitted)"
 fi
 
-build=$root/build-perf
-# Only the program: its figures are those of the optimised build users get.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
+# The native lane's Release build (the figures are those of the optimised
+# program users get); only the program is needed from it.
+build=$root/build
+configure_native_build || exit 1
 cmake --build "$build" -j "$jobs" --target rubrik || exit 1
 RUBRIK=$build/rubrik/rubrik python3 "$root/tests/perf/promises_test.py" || exit 1
