@@ -129,7 +129,7 @@ TEST(Win32ErrorTest, WindowsNumbersAreTheTableCodes) {
 
 TEST(Win32ErrorTest, RefusedNothingThereAndDiskFull) {
   const struct {
-    DWORD native;
+    int native;
     bool refused, nothing_there, disk_full;
   } cases[] = {
       {ERROR_ACCESS_DENIED, true, false, false},
