@@ -213,7 +213,7 @@ struct dirent* readdir(DIR* dir) {
   return without_type(real(dir));
 }
 
-/* On 64-bit glibc the two are one structure. */
+/* A build with 64-bit file offsets calls this name instead. */
 struct dirent64* readdir64(DIR* dir) {
   struct dirent64* (*real)(DIR*) = next("readdir64");
   struct dirent64* entry = real(dir);
