@@ -1,6 +1,5 @@
 #include "files.h"
 
-#include "failure.h"
 #include "platform.h"
 
 void ClearTarget(const std::string& path) {
@@ -10,8 +9,7 @@ void ClearTarget(const std::string& path) {
   // Only a refusal can be mended by the reset (a read-only file on Windows).
   // Anything else (nothing there, a link left standing) is left as it is:
   // the attributes set through a link would be those of its target.
-  if (!error || platform::InOutErrorCode(error) != in_out_code::kAccessDenied)
-    return;
+  if (!error || !platform::IsAccessRefused(error)) return;
   // Both steps are tried whatever the other gave; neither is reported.
   (void)platform::ResetAttributes(path);
   (void)platform::RemoveFile(path);

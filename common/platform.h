@@ -22,7 +22,7 @@
 namespace platform {
 
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   std::error_code error;
 };
@@ -38,21 +38,21 @@ class File {
   File(File&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
   File& operator=(File&& other) noexcept {
     if (this != &other) {
-      Close();
+      (void)Close();  // whoever replaces an open file gives up its answer
       native_ = std::exchange(other.native_, kNone);
     }
     return *this;
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File() { Close(); }
+  ~File() { (void)Close(); }  // nobody is left to hear of a failure
 
   bool IsOpen() const { return native_ != kNone; }
   std::intptr_t native() const { return native_; }
 
   // Closes the file; a closed file stays closed and closing it again does
   // nothing.
-  std::error_code Close();
+  [[nodiscard]] std::error_code Close();
 
  private:
   static constexpr std::intptr_t kNone = -1;
@@ -87,7 +87,7 @@ bool StdoutIsConsole();
 
 // Writes all bytes to standard output. Windows: every character to a console
 // window; to a file or a pipe in the ANSI code page (best fit, or "?").
-std::error_code WriteStdout(std::string_view bytes);
+[[nodiscard]] std::error_code WriteStdout(std::string_view bytes);
 
 // Reads up to `size` bytes from standard input: the count, 0 at its end.
 // Windows: UTF-8, typed in a console window or converted from the ANSI code
@@ -104,6 +104,18 @@ void WriteFailureReport(std::string_view text);
 // The Windows-style number under which the input/output failure table knows a
 // native error (the in_out_code constants of failure.h).
 int InOutErrorCode(std::error_code error);
+
+// What a native error means where the programs decide what to do next. These
+// alone decide; the table above only names a failure in the report.
+// Refused: no right to the file, a read-only file or medium, a folder where a
+// file is wanted.
+bool IsAccessRefused(std::error_code error);
+// No such file, or the path to it leads nowhere (a missing folder, a file
+// used as a folder, a name too long, links that end in no file).
+bool IsNothingThere(std::error_code error);
+// No room left: a full disk, a quota, a file size limit, or a write that
+// took nothing.
+bool IsDiskFull(std::error_code error);
 
 // The system's own text for a native error, without a trailing line break.
 std::string SystemErrorText(std::error_code error);
@@ -158,10 +170,10 @@ std::vector<std::string> FindFiles(const std::string& folder,
 bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 
 // Clears the marks that keep a file from being deleted or written.
-std::error_code ResetAttributes(const std::string& path);
+[[nodiscard]] std::error_code ResetAttributes(const std::string& path);
 
 // Deletes a file (Windows macro names are avoided on purpose).
-std::error_code RemoveFile(const std::string& path);
+[[nodiscard]] std::error_code RemoveFile(const std::string& path);
 
 // Creates the file anew (emptying one still there), opened for writing and
 // shared with no other opener. Never follows a link at the path, so nothing
@@ -203,14 +215,14 @@ Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces);
 
 // Moves the place of the next read or write to `offset` bytes from the start.
-std::error_code SeekTo(const File& file, std::int64_t offset);
+[[nodiscard]] std::error_code SeekTo(const File& file, std::int64_t offset);
 
 // Reads up to `size` bytes: the count, 0 at the end.
 Result<std::int64_t> ReadBytes(const File& file, char* buffer,
                                std::int64_t size);
 
 // Empties an open file.
-std::error_code TruncateFile(const File& file);
+[[nodiscard]] std::error_code TruncateFile(const File& file);
 
 // ---- Clock and locale ------------------------------------------------------
 

@@ -155,6 +155,21 @@ int InOutErrorCode(std::error_code error) {
   }
 }
 
+bool IsAccessRefused(std::error_code error) {
+  const int e = error.value();
+  return e == EACCES || e == EPERM || e == EISDIR || e == EROFS;
+}
+
+bool IsNothingThere(std::error_code error) {
+  const int e = error.value();
+  return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP;
+}
+
+bool IsDiskFull(std::error_code error) {
+  const int e = error.value();
+  return e == ENOSPC || e == EFBIG || e == EDQUOT;
+}
+
 std::string SystemErrorText(std::error_code error) {
   return std::strerror(error.value());
 }

@@ -1,8 +1,11 @@
 // The POSIX platform layer where it meets the file system and errno.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +39,60 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
     EXPECT_EQ(platform::InOutErrorCode({c.native, std::system_category()}),
               c.code)
         << "errno " << c.native;
+}
+
+// What the programs decide on, told apart from what the report names.
+TEST(ErrorKindTest, RefusedNothingThereAndDiskFull) {
+  const struct {
+    int native;
+    bool refused, nothing_there, disk_full;
+  } cases[] = {
+      {EACCES, true, false, false},       {EPERM, true, false, false},
+      {EISDIR, true, false, false},       {EROFS, true, false, false},
+      {ENOENT, false, true, false},       {ENOTDIR, false, true, false},
+      {ENAMETOOLONG, false, true, false}, {ELOOP, false, true, false},
+      {ENOSPC, false, false, true},       {EFBIG, false, false, true},
+      {EDQUOT, false, false, true},       {EBUSY, false, false, false},
+      {EIO, false, false, false},         {EBADF, false, false, false},
+      {0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::error_code error(c.native, std::system_category());
+    EXPECT_EQ(platform::IsAccessRefused(error), c.refused) << c.native;
+    EXPECT_EQ(platform::IsNothingThere(error), c.nothing_there) << c.native;
+    EXPECT_EQ(platform::IsDiskFull(error), c.disk_full) << c.native;
+  }
+}
+
+// Runs `step` in a child process, which may change its descriptors or mounts
+// freely: the child's exit status, or -1 when it did not end by itself.
+int InChild(const std::function<int()>& step) {
+  const pid_t child = fork();
+  if (child == 0) _exit(step());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+// A standard stream closed at start gets a descriptor of its own, so the
+// first file opened cannot take its number; and the stream stays unusable.
+TEST(StartTest, AClosedStandardStreamIsNeverAFilesDescriptor) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    const int status = InChild([fd] {
+      close(fd);
+      platform::Start(0, nullptr);
+      const platform::Result<platform::File> file =
+          platform::OpenForReading("/proc/self/exe");
+      if (file.error) return 2;
+      if (file.value.native() <= 2) return 3;
+      char byte = 0;
+      if (fd == 0 && !platform::ReadStdin(&byte, 1).error) return 4;
+      if (fd == 1 && !platform::WriteStdout("x")) return 4;
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "descriptor " << fd << " closed at start";
+  }
 }
 
 class TempFolder : public TestFolder {
@@ -82,6 +140,32 @@ TEST_F(TempFolder, ClearTargetRemovesReadOnlyFilesAndNothingElse) {
   struct stat info;
   ASSERT_EQ(stat((folder_ + "folder.htm").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A file mounted over the page path (a link the file system makes) cannot be
+// deleted, and the refusal is not one that the reset mends: the file behind
+// it keeps its marks.
+TEST_F(TempFolder, ClearTargetLeavesTheModeOfAFileBehindAMountAlone) {
+  const std::string target = Write("elsewhere.htm", "not the page\r\n");
+  Touch("page.htm");
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  const std::string page = folder_ + "page.htm";
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(target.c_str(), page.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return 2;
+    ClearTarget(page);
+    struct stat info;
+    if (stat(page.c_str(), &info) != 0) return 3;  // still mounted there
+    return 0;
+  });
+  if (status == 2) GTEST_SKIP() << "SKIPPED: a bind mount needs root here";
+  EXPECT_EQ(status, 0);
+  struct stat info;
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(Read(target), "not the page\r\n");
 }
 
 // Only a regular disk file counts as a file, after following links; nothing
@@ -216,6 +300,15 @@ TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
   ASSERT_FALSE(file.error);
   const std::string_view full[] = {"a", "b"};
   EXPECT_EQ(platform::WriteGather(file.value, full).error.value(), ENOSPC);
+}
+
+TEST_F(TempFolder, CreateEmptyFileEmptiesAFileStillThere) {
+  const std::string page = Write("ani0000.htm", std::string(500, 'o'));
+  platform::Result<platform::File> created = platform::CreateEmptyFile(page);
+  ASSERT_FALSE(created.error);
+  EXPECT_EQ(platform::WriteBytes(created.value, "new").value, 3);
+  EXPECT_FALSE(created.value.Close());
+  EXPECT_EQ(Read(page), "new");
 }
 
 // A link at a page's path is refused, never followed: the file it points to

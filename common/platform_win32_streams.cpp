@@ -24,8 +24,7 @@ Result<std::int64_t> WriteAll(HANDLE handle, std::string_view bytes) {
     DWORD put = 0;
     if (WriteFile(handle, bytes.data(), chunk, &put, nullptr) == 0)
       return {total, LastError()};
-    if (put == 0)  // the run time's own code for a full disk
-      return {total, {in_out_code::kDiskFull, std::system_category()}};
+    if (put == 0) return {total, Win32Error(ERROR_DISK_FULL)};
     total += put;
     bytes.remove_prefix(put);
   }
@@ -88,7 +87,7 @@ std::error_code WriteConsoleAll(HANDLE handle, std::string_view utf8) {
     DWORD put = 0;
     if (WriteConsoleW(handle, rest.data(), chunk, &put, nullptr) == 0)
       return LastError();
-    if (put == 0) return Win32Error(ERROR_WRITE_FAULT);
+    if (put == 0) return Win32Error(ERROR_DISK_FULL);
     rest.remove_prefix(put);
   }
   return {};
@@ -235,8 +234,25 @@ void WriteFailureReport(std::string_view text) {
     (void)WriteAll(error, ToOemCodePage(text));
 }
 
-// Windows error numbers are the ones the failure table is written in.
-int InOutErrorCode(std::error_code error) { return error.value(); }
+// Windows error numbers are the ones the failure table is written in, but
+// for a full disk, which the table knows by the run time's own code.
+int InOutErrorCode(std::error_code error) {
+  if (error.value() == ERROR_DISK_FULL) return in_out_code::kDiskFull;
+  return error.value();
+}
+
+bool IsAccessRefused(std::error_code error) {
+  return error.value() == ERROR_ACCESS_DENIED;
+}
+
+bool IsNothingThere(std::error_code error) {
+  return error.value() == ERROR_FILE_NOT_FOUND ||
+         error.value() == ERROR_PATH_NOT_FOUND;
+}
+
+bool IsDiskFull(std::error_code error) {
+  return error.value() == ERROR_DISK_FULL;
+}
 
 std::string SystemErrorText(std::error_code error) {
   const DWORD native_error = static_cast<DWORD>(error.value());

@@ -115,12 +115,37 @@ TEST(Win32ProcessTest, ModuleNameKeepsItsExtension) {
 }
 
 TEST(Win32ErrorTest, WindowsNumbersAreTheTableCodes) {
-  for (int code : {2, 3, 4, 5, 32, 112})
+  for (int code : {2, 3, 4, 5, 32, 109, 1117})
     EXPECT_EQ(platform::InOutErrorCode(Win32Error(code)), code);
+  // A full disk (a write that took nothing too) is "Disk full" in the report.
+  EXPECT_EQ(
+      InOutErrorMessage(platform::InOutErrorCode(Win32Error(ERROR_DISK_FULL))),
+      "Disk full");
   const std::string text = platform::SystemErrorText(Win32Error(2));
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
   EXPECT_NE(text.back(), '\r');
+}
+
+TEST(Win32ErrorTest, RefusedNothingThereAndDiskFull) {
+  const struct {
+    int native;
+    bool refused, nothing_there, disk_full;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, true, false, false},
+      {ERROR_FILE_NOT_FOUND, false, true, false},
+      {ERROR_PATH_NOT_FOUND, false, true, false},
+      {ERROR_DISK_FULL, false, false, true},
+      {ERROR_SHARING_VIOLATION, false, false, false},
+      {ERROR_INVALID_HANDLE, false, false, false},
+      {ERROR_SUCCESS, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::error_code error = Win32Error(c.native);
+    EXPECT_EQ(platform::IsAccessRefused(error), c.refused) << c.native;
+    EXPECT_EQ(platform::IsNothingThere(error), c.nothing_there) << c.native;
+    EXPECT_EQ(platform::IsDiskFull(error), c.disk_full) << c.native;
+  }
 }
 
 class Win32Folder : public TestFolder {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "console.h"
-#include "failure.h"
 #include "files.h"
 #include "paths.h"
 #include "text.h"
@@ -18,23 +17,14 @@ std::string TablePagePath(std::string_view input_path) {
 
 namespace {
 
-bool IsRefusal(std::error_code error) {
-  return platform::InOutErrorCode(error) == in_out_code::kAccessDenied;
-}
-
-bool IsNothingThere(std::error_code error) {
-  const int code = platform::InOutErrorCode(error);
-  return code == in_out_code::kFileNotFound ||
-         code == in_out_code::kPathNotFound;
-}
-
 // An open that was refused is tried once more after the attribute reset: a
 // read-only page must still take its line. The usual open costs one call.
 platform::Result<platform::File> OpenPage(
     const std::string& path,
     platform::Result<platform::File> (*open)(const std::string&)) {
   platform::Result<platform::File> page = open(path);
-  if (!page.error || !IsRefusal(page.error)) return page;
+  if (!page.error || !platform::IsAccessRefused(page.error)) return page;
+  // The second open tells whether the reset helped.
   (void)platform::ResetAttributes(path);
   return open(path);
 }
@@ -64,7 +54,7 @@ bool ClearPage(const std::string& path) {
   platform::Result<platform::File> page =
       OpenPage(path, platform::OpenForAppend);
   if (page.error) {
-    if (!IsNothingThere(page.error)) return false;
+    if (!platform::IsNothingThere(page.error)) return false;
     // The page is made here, by the create that refuses any link at the
     // path: the lines' opens, which create too, need not look again.
     page = platform::CreateEmptyFile(path);

@@ -9,6 +9,7 @@ Vanishing and breaking inputs come from a small interposer library
 setting of their own."""
 
 import datetime
+import errno
 import os
 import resource
 import signal
@@ -155,6 +156,22 @@ class KadrunFaultTest(FaultTest):
             kadrun_progress(shown_folder(self.foto), short, done=False)),
             result.stdout[-400:])
         self.assertUnchangedBut(self.before)
+
+    @needs_interposer
+    def test_listing_that_gives_no_types_still_leaves_folders_out(self):
+        # Some file systems give no entry's type: each one is looked up, and
+        # a folder or a link to one is still no picture.
+        os.mkdir(os.path.join(self.foto, "album.jpg"))
+        os.symlink(os.path.join(self.foto, "album.jpg"), os.path.join(self.foto, "link.jpg"))
+        self.before = self.snapshot()
+        made = {}
+        for unknown in ("0", "1"):
+            result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
+                                 extra_env=interposer_env({"FAULT_DIRENT_UNKNOWN": unknown}))
+            self.assertEqual((result.status, result.stderr), (0, b""))
+            made[unknown] = (result.stdout, self.snapshot())
+        self.assertIn(kadrun_summary(shown_folder(self.foto), 2), made["0"][0])
+        self.assertEqual(made["1"], made["0"])
 
     def test_page_folder_that_is_a_regular_file_finds_nothing(self):
         # The "folder" of the argument is a file: nothing to list, no page,
@@ -320,6 +337,52 @@ class RubrikFaultTest(FaultTest):
         self.assertEqual(len(got), limit)
         self.assertIn(got, [self.page_of(self.ROWS)(d)[:limit] for d in result.dates])
         self.assertUnchangedBut(self.before, "dane.htm")
+
+    # ---- One page line meets a failing call -------------------------------------------
+    # Every page line has an open of its own: open 1 is the old page's (there
+    # is none), open 2 the create of the empty page, and page line N is open
+    # N + 2. Line 22 is the data cell "Krakow", 39 bytes in four pieces: 20
+    # before the cell, 6 of it, 11 after it and the line break.
+    CELL_LINE_OPEN = "24"
+
+    def assertWholePage(self, result):
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout, self.report_of(2) + rubrik_progress(1 + len(self.ROWS)))
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS), result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
+    def test_page_line_write_cut_short_or_interrupted_is_taken_up(self):
+        # The rest of a short write follows from its first missing byte,
+        # wherever among the pieces the cut falls; an interrupted write is
+        # made again.
+        for fault in ({"FAULT_WRITEV_SHORT": "1"}, {"FAULT_WRITEV_SHORT": "20"},
+                      {"FAULT_WRITEV_SHORT": "23"}, {"FAULT_WRITEV_SHORT": "37"},
+                      {"FAULT_WRITEV_SHORT": "38"}, {}):
+            with self.subTest(fault=fault or "interrupted"):
+                fault.update(FAULT_PATH="dane.htm", FAULT_WRITEV_OPEN=self.CELL_LINE_OPEN)
+                self.assertWholePage(self.rubrik(self.data, preload=fault))
+
+    @needs_interposer
+    def test_page_line_that_cannot_be_opened_once(self):
+        # A refused open is tried again after the attribute reset, and the
+        # line gets there; any other failure loses that line alone.
+        for errno_name, whole in (("EACCES", True), ("EMFILE", False)):
+            with self.subTest(open_error=errno_name):
+                result = self.rubrik(self.data, preload={
+                    "FAULT_PATH": "dane.htm", "FAULT_OPEN_FROM": self.CELL_LINE_OPEN,
+                    "FAULT_OPEN_TIMES": "1",
+                    "FAULT_OPEN_ERRNO": str(getattr(errno, errno_name))})
+                if whole:
+                    self.assertWholePage(result)
+                    continue
+                self.assertWriteErrorEnd(result)
+                lost = b"          <TD>&nbsp;Krakow&nbsp;</TD>" + CRLF
+                self.assertPageOnDate(
+                    self.page, lambda d: self.page_of(self.ROWS)(d).replace(lost, b"", 1),
+                    result.dates)
+                self.assertUnchangedBut(self.before, "dane.htm")
 
     # ---- The input vanishes or breaks ------------------------------------------------
 

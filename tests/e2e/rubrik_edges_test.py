@@ -136,15 +136,25 @@ class OldPageTest(EdgeTest):
 
     @harness.needs_interposer
     def test_failed_close_of_a_page_line_counts_as_a_lost_line(self):
+        # Open 2 makes the empty page; page line N is open N + 2. When the
+        # empty page's close fails, the old page counts as staying and takes
+        # no line. A line's failed close comes after its bytes got there:
+        # the page looks whole, but the run cannot know that.
         self.write("dane.txt", self.DATA)
-        result = self.rubrik("dane.txt", cwd=self.dir, stdin=b"\r\n",
-                             extra_env=interposer_env({"FAULT_PATH": "dane.htm",
-                                                       "FAULT_CLOSE": "1"}))
-        self.assertEqual(result.status, 1)
-        self.assertEqual(result.stderr, b"")
-        self.assertTrue(result.stdout.endswith(rubrik_page_failure_end(b"dane.htm", 2)),
-                        result.stdout[-400:])
-        self.assertEqual(self.read("dane.txt"), self.DATA)
+        for name, open_number, page_end in (("the empty page's", 2, b""),
+                                            ("a page line's", 20, b"</HTML>\r\n")):
+            with self.subTest(close=name):
+                result = self.rubrik(
+                    "dane.txt", cwd=self.dir, stdin=b"\r\n",
+                    extra_env=interposer_env({"FAULT_PATH": "dane.htm",
+                                              "FAULT_CLOSE_OPEN": str(open_number)}))
+                self.assertEqual(result.status, 1)
+                self.assertEqual(result.stderr, b"")
+                self.assertTrue(result.stdout.endswith(rubrik_page_failure_end(b"dane.htm", 2)),
+                                result.stdout[-400:])
+                self.assertTrue(self.read("dane.htm").endswith(page_end))
+                self.assertEqual(self.read("dane.htm") == b"", page_end == b"")
+                self.assertEqual(self.read("dane.txt"), self.DATA)
 
 
 @native_posix

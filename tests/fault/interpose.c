@@ -7,23 +7,31 @@
  *                     also matches that name in any folder)
  *   FAULT_OPEN_FROM   the Nth open of it (counted from 1) and every later
  *                     one fail with FAULT_OPEN_ERRNO (default ENOENT)
+ *   FAULT_OPEN_TIMES  only this many opens fail, from the Nth on
  *   FAULT_READ_OPEN   reads fail only through the Nth open (0: every open)
  *   FAULT_READ_AFTER  after this many bytes have been read through one
  *                     open, reads fail with FAULT_READ_ERRNO (default EIO)
  *   FAULT_CLOSE       "1": closing it fails with EIO (the descriptor is
  *                     closed all the same)
+ *   FAULT_CLOSE_OPEN  the same, only for the close after the Nth open
  *   FAULT_OPEN_STOP   "1": the process stops itself (SIGSTOP) before each
  *                     open of it, until the test lets it go on (SIGCONT)
  *   FAULT_SWAP_FROM   a path that is renamed over the file right before its
  *   FAULT_SWAP_OPEN   Nth open (counted from 1): a FIFO, say, that takes the
  *                     file's place between a check and an open
+ *   FAULT_WRITEV_OPEN the first writev through the Nth open of it is
+ *   FAULT_WRITEV_SHORT cut short to this many bytes; without this setting
+ *                     it is interrupted (EINTR) before it writes anything
  *   FAULT_WRITE_FD    a descriptor (1 for standard output) that takes only
  *   FAULT_WRITE_AFTER this many bytes; later writes fail with
  *                     FAULT_WRITE_ERRNO (default ENOSPC), a write across the
  *                     limit is cut short
+ *   FAULT_DIRENT_UNKNOWN "1": readdir gives no entry's type (DT_UNKNOWN),
+ *                     as some file systems do
  *
  * Without these settings every call goes straight through. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -33,6 +41,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #define MAX_FDS 1024
@@ -41,6 +50,7 @@ struct tracked {
   int active;
   long open_number;
   long long bytes_read;
+  long writevs;
 };
 
 static struct tracked fds[MAX_FDS];
@@ -87,7 +97,8 @@ static int before_open(const char* path, long* number) {
   *number = ++opens_seen;
   swap_if_asked(path, *number);
   long from = env_number("FAULT_OPEN_FROM", 0);
-  if (from > 0 && *number >= from) {
+  long times = env_number("FAULT_OPEN_TIMES", -1);
+  if (from > 0 && *number >= from && (times < 0 || *number < from + times)) {
     errno = (int)env_number("FAULT_OPEN_ERRNO", ENOENT);
     return -1;
   }
@@ -99,6 +110,7 @@ static int after_open(int fd, int tracked, long number) {
     fds[fd].active = 1;
     fds[fd].open_number = number;
     fds[fd].bytes_read = 0;
+    fds[fd].writevs = 0;
   }
   return fd;
 }
@@ -184,10 +196,59 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   return put;
 }
 
+/* Whether this writev is the one that FAULT_WRITEV_OPEN picks. */
+static int picked_writev(int fd) {
+  if (fd < 0 || fd >= MAX_FDS || !fds[fd].active) return 0;
+  long which = env_number("FAULT_WRITEV_OPEN", 0);
+  return ++fds[fd].writevs == 1 && which > 0 && fds[fd].open_number == which;
+}
+
+ssize_t writev(int fd, const struct iovec* parts, int count) {
+  ssize_t (*real)(int, const struct iovec*, int) = next("writev");
+  if (!picked_writev(fd)) return real(fd, parts, count);
+  long take = env_number("FAULT_WRITEV_SHORT", -1);
+  if (take < 0) {
+    errno = EINTR;
+    return -1;
+  }
+  /* The same pieces, cut after `take` bytes. */
+  struct iovec cut[64];
+  int n = 0;
+  size_t left = (size_t)take;
+  for (int i = 0; i < count && i < 64 && left > 0; ++i, ++n) {
+    cut[n] = parts[i];
+    if (cut[n].iov_len > left) cut[n].iov_len = left;
+    left -= cut[n].iov_len;
+  }
+  return real(fd, cut, n);
+}
+
+static struct dirent* without_type(struct dirent* entry) {
+  if (entry && env_number("FAULT_DIRENT_UNKNOWN", 0) == 1)
+    entry->d_type = DT_UNKNOWN;
+  return entry;
+}
+
+struct dirent* readdir(DIR* dir) {
+  struct dirent* (*real)(DIR*) = next("readdir");
+  return without_type(real(dir));
+}
+
+/* A build with 64-bit file offsets calls this name instead. */
+struct dirent64* readdir64(DIR* dir) {
+  struct dirent64* (*real)(DIR*) = next("readdir64");
+  struct dirent64* entry = real(dir);
+  if (entry && env_number("FAULT_DIRENT_UNKNOWN", 0) == 1)
+    entry->d_type = DT_UNKNOWN;
+  return entry;
+}
+
 int close(int fd) {
   int (*real)(int) = next("close");
-  int fail = fd >= 0 && fd < MAX_FDS && fds[fd].active &&
-             env_number("FAULT_CLOSE", 0) == 1;
+  int tracked = fd >= 0 && fd < MAX_FDS && fds[fd].active;
+  long which = env_number("FAULT_CLOSE_OPEN", 0);
+  int fail = tracked && (env_number("FAULT_CLOSE", 0) == 1 ||
+                         (which > 0 && fds[fd].open_number == which));
   if (fd >= 0 && fd < MAX_FDS) fds[fd].active = 0;
   int result = real(fd);
   if (fail && result == 0) {
