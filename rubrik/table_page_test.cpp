@@ -40,6 +40,13 @@ TEST(TablePageTest, HeadLinesByteForByte) {
           R"(<TABLE BORDER="1" STYLE="border-collapse: collapse" BORDERCOLOR="black" BGCOLOR="white">)",
   };
   EXPECT_EQ(HeadLines("5 stycznia 2012"), expected);
+  EXPECT_EQ(HeadLines("5 stycznia 2012", platform::Charset::kWindows1250),
+            expected);
+  // A UTF-8 input's page: its charset word, and nothing else, changes.
+  std::vector<std::string> utf8 = expected;
+  utf8[6] = Indent(2) +
+            R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
+  EXPECT_EQ(HeadLines("5 stycznia 2012", platform::Charset::kUtf8), utf8);
 }
 
 TEST(TablePageTest, TailLinesByteForByte) {
@@ -89,11 +96,16 @@ TEST(TablePageTest, DateInTheDayMonthYearPattern) {
 }
 
 TEST(TablePageTest, TodayWithTheLocaleMonthName) {
-  const platform::Date before = platform::LocalDate();
-  const std::string text = TodayText();
-  const platform::Date after = platform::LocalDate();
-  if (text != PageDateText(before, platform::LongMonthName(before.month))) {
-    EXPECT_EQ(text, PageDateText(after, platform::LongMonthName(after.month)));
+  for (platform::Charset charset :
+       {platform::Charset::kWindows1250, platform::Charset::kUtf8}) {
+    const platform::Date before = platform::LocalDate();
+    const std::string text = TodayText(charset);
+    const platform::Date after = platform::LocalDate();
+    if (text !=
+        PageDateText(before, platform::LongMonthName(before.month, charset))) {
+      EXPECT_EQ(text,
+                PageDateText(after, platform::LongMonthName(after.month, charset)));
+    }
   }
 }
 
