@@ -248,9 +248,12 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInThePagesCharset) {
   setenv("LOCPATH", folder_.c_str(), 1);
   const bool polish = std::setlocale(LC_TIME, "pl_PL.UTF-8") != nullptr;
   using platform::Charset;
-  const std::string september = platform::LongMonthName(9, Charset::kWindows1250);
-  const std::string october = platform::LongMonthName(10, Charset::kWindows1250);
-  const std::string december = platform::LongMonthName(12, Charset::kWindows1250);
+  const std::string september =
+      platform::LongMonthName(9, Charset::kWindows1250);
+  const std::string october =
+      platform::LongMonthName(10, Charset::kWindows1250);
+  const std::string december =
+      platform::LongMonthName(12, Charset::kWindows1250);
   const std::string september_utf8 = platform::LongMonthName(9, Charset::kUtf8);
   const std::string october_utf8 = platform::LongMonthName(10, Charset::kUtf8);
   (void)std::setlocale(LC_TIME, "C");

@@ -375,11 +375,11 @@ Date LocalDate() {
 std::string LongMonthName(int month, Charset charset) {
   if (month < 1 || month > 12) return std::string();
   wchar_t name[80];
-  const int got = GetLocaleInfoW(
-      LOCALE_USER_DEFAULT,
-      static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1) |
-          LOCALE_RETURN_GENITIVE_NAMES,
-      name, static_cast<int>(std::size(name)));
+  const int got =
+      GetLocaleInfoW(LOCALE_USER_DEFAULT,
+                     static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1) |
+                         LOCALE_RETURN_GENITIVE_NAMES,
+                     name, static_cast<int>(std::size(name)));
   if (got <= 1) return EnglishMonthName(month);
   const std::string utf8 = Narrow({name, static_cast<size_t>(got - 1)});
   if (charset == Charset::kUtf8) return utf8;

@@ -116,9 +116,9 @@ TEST(UtfTest, AHighSurrogateAtTheEndWaitsForItsPartner) {
 // many bytes to wait for, and which bytes lead nothing at all.
 TEST(UtfTest, TheLeadByteTellsTheSequenceLength) {
   const std::pair<unsigned char, std::size_t> cases[] = {
-      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0}, {0xC1, 0},
-      {0xC2, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4},
-      {0xF5, 0}, {0xFF, 0},
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0},
+      {0xC1, 0}, {0xC2, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3},
+      {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
   };
   for (const auto& [lead, length] : cases)
     EXPECT_EQ(utf::SequenceLength(static_cast<char>(lead)), length)

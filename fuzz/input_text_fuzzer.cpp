@@ -56,7 +56,8 @@ std::string WholeUtf16(std::string_view raw, bool big_endian) {
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
     const auto a = static_cast<unsigned char>(raw[i]);
     const auto b = static_cast<unsigned char>(raw[i + 1]);
-    units.push_back(static_cast<char16_t>(big_endian ? (a << 8) | b : (b << 8) | a));
+    units.push_back(
+        static_cast<char16_t>(big_endian ? (a << 8) | b : (b << 8) | a));
   }
   std::string utf8 = utf::Utf16ToUtf8(units, utf::LoneSurrogate::kReplace);
   if (raw.size() % 2 != 0) utf::AppendUtf8(utf::kReplacement, &utf8);

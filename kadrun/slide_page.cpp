@@ -139,8 +139,8 @@ void WriteSlidePage(const SlideRequest& slide) {
   // A found name is used as found: trimming or folding it could name
   // another file.
   const std::string text = SlidePageText(
-      {delay, next_page, slide.ImageName, slide.GalleryPage, slide.PictureNumber,
-       slide.PictureCount, platform::LocalDate()});
+      {delay, next_page, slide.ImageName, slide.GalleryPage,
+       slide.PictureNumber, slide.PictureCount, platform::LocalDate()});
 
   ClearTarget(page_path);
   platform::Result<platform::File> page = platform::CreateEmptyFile(page_path);

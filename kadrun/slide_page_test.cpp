@@ -172,8 +172,8 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const std::string text = Read(page);
   auto expected = [](const platform::Date& date) {
     // The picture's name is used as found, blanks and letter case and all.
-    return SlidePageText({"7", "ani0001.htm", "  Pic 1.JPG\r\n", " G.html ",
-                          "1", "2", date});
+    return SlidePageText(
+        {"7", "ani0001.htm", "  Pic 1.JPG\r\n", " G.html ", "1", "2", date});
   };
   if (text != expected(before)) {
     EXPECT_EQ(text, expected(after));

@@ -29,8 +29,8 @@ void CheckLineBytes(Utf8LinesCheck& check, std::string_view bytes) {
     char32_t cp = 0;
     const std::string_view sequence(check.pending, check.pending_size);
     check.pending_size = 0;
-    if (utf::DecodeAt(sequence, 0, &cp) != length ||
-        utf::IsHighSurrogate(cp) || utf::IsLowSurrogate(cp))
+    if (utf::DecodeAt(sequence, 0, &cp) != length || utf::IsHighSurrogate(cp) ||
+        utf::IsLowSurrogate(cp))
       return Decide(check, true);
   }
   while (at < bytes.size()) {
@@ -73,13 +73,10 @@ ByteForm ByteFormOf(std::string_view start) {
 
 std::size_t MarkLength(ByteForm form) {
   switch (form) {
-    case ByteForm::kUtf8Marked:
-      return 3;
+    case ByteForm::kUtf8Marked: return 3;
     case ByteForm::kUtf16Le:
-    case ByteForm::kUtf16Be:
-      return 2;
-    case ByteForm::kAsStored:
-      break;
+    case ByteForm::kUtf16Be: return 2;
+    case ByteForm::kAsStored: break;
   }
   return 0;
 }

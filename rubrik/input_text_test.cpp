@@ -80,11 +80,16 @@ TEST(InputTextTest, Utf16BecomesUtf8WhereverTheBlocksEnd) {
       {u"", "", ""},
       {u"a;b\r\n", "", "a;b\r\n"},
       {u"Imi\u0119;\u0141ukasz\r\n\u0141\u00f3d\u017a", "",
-       "Imi\xC4\x99;\xC5\x81ukasz\r\n\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+       "Imi\xC4\x99;\xC5\x81ukasz\r\n\xC5\x81\xC3\xB3"
+       "d\xC5\xBA"},
       {u"\U0001F4F7;x", "", "\xF0\x9F\x93\xB7;x"},  // a pair: one character
       // Unpaired surrogates, and half a unit at the end, are U+FFFD.
       {u"a\xD83D", "", "a\xEF\xBF\xBD"},
-      {u"\xDC37" "b", "", "\xEF\xBF\xBD" "b"},
+      {u"\xDC37"
+       "b",
+       "",
+       "\xEF\xBF\xBD"
+       "b"},
       {u"\xD83Dx\xDC37", "", "\xEF\xBF\xBDx\xEF\xBF\xBD"},
       {u"\xD83D\xD83D\xDC37", "", "\xEF\xBF\xBD\xF0\x9F\x90\xB7"},
       {u"ab", "c", "ab\xEF\xBF\xBD"},
@@ -127,8 +132,12 @@ TEST(InputTextTest, DataLinesDecideUtf8AsTheRowLoopReadsThem) {
       {"Imie;Nazwisko\r\nAla;Kot\r\n", false},  // ASCII stays as it is
       {"Imi\xC4\x99;Nazwisko\r\n\xC5\x81ukasz;\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87\r\n",
        true},
-      {"Imie;Miasto\r\nAla;Krakow\r\nZofia;\xC5\x81\xC3\xB3" "d\xC5\xBA", true},
-      {"Imi\xC4\x99;x\r\n\xB3\xF3" "d\xBC;y\r\n", false},  // windows-1250
+      {"Imie;Miasto\r\nAla;Krakow\r\nZofia;\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       true},
+      {"Imi\xC4\x99;x\r\n\xB3\xF3"
+       "d\xBC;y\r\n",
+       false},                                 // windows-1250
       {"\xC5\x81ukasz;Krak\xF3w\r\n", false},  // one 1250 byte among UTF-8
       {"\xF0\x9F\x93\xB7\n", true},
       // Not UTF-8: cut sequences, overlong forms, surrogates, beyond U+10FFFF.

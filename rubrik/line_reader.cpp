@@ -28,11 +28,10 @@ void ReadUtf16Block(LineReader& reader) {
                             static_cast<std::int64_t>(reader.raw.size()));
     NoteRead(reader, got);
     if (got.error) break;
-    text = got.value == 0
-               ? FinishUtf16(reader.decoder)
-               : DecodeUtf16(reader.decoder,
-                             {reader.raw.data(),
-                              static_cast<std::size_t>(got.value)});
+    text = got.value == 0 ? FinishUtf16(reader.decoder)
+                          : DecodeUtf16(reader.decoder,
+                                        {reader.raw.data(),
+                                         static_cast<std::size_t>(got.value)});
   }
   text.copy(reader.buffer.data(), text.size());
   reader.next = 0;

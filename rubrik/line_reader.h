@@ -20,8 +20,8 @@
 struct LineReader {
   platform::File file;
   ByteForm form = ByteForm::kAsStored;
-  Utf16Decoder decoder;     // UTF-16 only
-  std::vector<char> raw;    // UTF-16 only: the block as read, before decoding
+  Utf16Decoder decoder;       // UTF-16 only
+  std::vector<char> raw;      // UTF-16 only: the block as read, before decoding
   std::vector<char> buffer;   // the text
   std::size_t next = 0;       // first unread byte in buffer
   std::size_t filled = 0;     // bytes of buffer that hold text

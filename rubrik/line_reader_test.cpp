@@ -174,7 +174,9 @@ std::string Utf16File(const std::string& utf8, ByteForm form) {
 // whatever the line rules meet at the reader's block boundaries: a unit, a
 // surrogate pair, a break or a long line's measuring across them.
 TEST_F(LineReaderTest, MarkedAndUtf16InputsGiveTheLinesOfTheirText) {
-  const std::string polish = "Imi\xC4\x99;\xC5\x81ukasz;\xC5\x81\xC3\xB3" "d\xC5\xBA";
+  const std::string polish =
+      "Imi\xC4\x99;\xC5\x81ukasz;\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";
   const std::string camera = "\xF0\x9F\x93\xB7";  // a surrogate pair
   const std::string big = std::string(std::size_t{1} * 1000 * 1000, 'x') +
                           polish + camera + std::string(70000, 'y');
@@ -251,8 +253,10 @@ TEST_F(LineReaderTest, ExaminingAnInputFindsItsFormAndCharset) {
   // clang-format on
   for (const auto& c : cases) {
     const InputText input = ExamineInput(Write("input.txt", c.bytes));
-    EXPECT_EQ(input.form, c.form) << testing::PrintToString(c.bytes.substr(0, 40));
-    EXPECT_EQ(input.utf8, c.utf8) << testing::PrintToString(c.bytes.substr(0, 40));
+    EXPECT_EQ(input.form, c.form)
+        << testing::PrintToString(c.bytes.substr(0, 40));
+    EXPECT_EQ(input.utf8, c.utf8)
+        << testing::PrintToString(c.bytes.substr(0, 40));
   }
   const InputText missing = ExamineInput(Path("missing.txt"));
   EXPECT_EQ(missing.form, ByteForm::kAsStored);

@@ -44,8 +44,9 @@ TEST(TablePageTest, HeadLinesByteForByte) {
             expected);
   // A UTF-8 input's page: its charset word, and nothing else, changes.
   std::vector<std::string> utf8 = expected;
-  utf8[6] = Indent(2) +
-            R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
+  utf8[6] =
+      Indent(2) +
+      R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
   EXPECT_EQ(HeadLines("5 stycznia 2012", platform::Charset::kUtf8), utf8);
 }
 
@@ -103,8 +104,8 @@ TEST(TablePageTest, TodayWithTheLocaleMonthName) {
     const platform::Date after = platform::LocalDate();
     if (text !=
         PageDateText(before, platform::LongMonthName(before.month, charset))) {
-      EXPECT_EQ(text,
-                PageDateText(after, platform::LongMonthName(after.month, charset)));
+      EXPECT_EQ(text, PageDateText(after, platform::LongMonthName(after.month,
+                                                                  charset)));
     }
   }
 }
