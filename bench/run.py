@@ -187,26 +187,30 @@ def kadrun_section():
 
 # ---- rubrik -------------------------------------------------------------------
 
-def write_table(path, rows, columns):
+def write_table(path, rows, columns, cell="w%dk%d"):
     """A ';'-separated table; the first row is the header. Gives the length
-    of the longest line."""
+    of the longest line, in bytes of UTF-8."""
     longest = 0
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         for r in range(rows):
             if r == 0:
                 line = ";".join("kolumna%d" % c for c in range(columns))
             else:
-                line = ";".join("w%dk%d" % (r, c) for c in range(columns))
-            longest = max(longest, len(line))
+                line = ";".join(cell % (r, c) for c in range(columns))
+            longest = max(longest, len(line.encode("utf-8")))
             f.write(line + "\n")
     return longest
 
 
-def rubrik_bench(label, rows, columns, baseline_rss):
+# Cells with Polish letters: the input is UTF-8, found so by reading it all.
+UTF8_CELL = "\u0141\u00f3d\u017a%dk%d\u0119"
+
+
+def rubrik_bench(label, rows, columns, baseline_rss, cell="w%dk%d"):
     folder = tempfile.mkdtemp(prefix="bench-rubrik-", dir=TMP)
     try:
         data = os.path.join(folder, "dane.txt")
-        longest = write_table(data, rows, columns)
+        longest = write_table(data, rows, columns, cell)
         rubrik = [RUBRIK, data]
         first = run(rubrik, folder)
         check("rubrik status", first[0] == 0, first[0])
@@ -274,6 +278,7 @@ def rubrik_section():
           ("", "", "median", "min", "median", "min", "median", "min", "", "", "", "cell",
            "line", "longest"))
     narrow = rubrik_bench("100,001 rows x 5", 100001, 5, baseline_rss)
+    rubrik_bench("... in UTF-8", 100001, 5, baseline_rss, UTF8_CELL)
     wide = []
     for rows in WIDE_ROWS:
         wide.append(rubrik_bench("%d rows x %d" % (rows, WIDE_FIELDS), rows,

@@ -131,11 +131,6 @@ std::string LowerCase(std::string_view text);
 // ignores letter case.
 std::string NormalizePath(std::string_view path);
 
-// A file name found in a folder, as the programs use it: never trimmed (a
-// name may begin or end with blanks), folded to lower case only where the
-// file system ignores case.
-std::string FoldFileName(std::string_view name);
-
 // Whether a byte ends a folder name within a path.
 bool IsPathSeparator(char c);
 
@@ -234,9 +229,13 @@ struct Date {
 
 Date LocalDate();
 
-// The locale's full name of a month (1..12) in windows-1250, the character
-// set of the table page; English where the locale gives none.
-std::string LongMonthName(int month);
+// The character sets a page may declare.
+enum class Charset { kWindows1250, kUtf8 };
+
+// The locale's full name of a month (1..12) as a day's date writes it (the
+// genitive, where the language has one), in `charset`; English where the
+// locale gives none or `charset` cannot spell it.
+std::string LongMonthName(int month, Charset charset);
 
 }  // namespace platform
 

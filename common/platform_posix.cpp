@@ -178,8 +178,6 @@ std::string LowerCase(std::string_view text) { return FoldWindows1250(text); }
 
 std::string NormalizePath(std::string_view path) { return Trim(path); }
 
-std::string FoldFileName(std::string_view name) { return std::string(name); }
-
 bool IsPathSeparator(char c) { return c == '/'; }
 
 char PathSeparator() { return '/'; }
@@ -384,14 +382,14 @@ std::error_code TruncateFile(const File& file) {
 
 namespace {
 
-bool ToWindows1250(std::string_view text, const std::string& charset,
-                   std::string* converted) {
+bool Convert(std::string_view text, const std::string& charset,
+             const char* to_charset, std::string* converted) {
   if (std::all_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 128; })) {
     *converted = std::string(text);
     return true;
   }
-  iconv_t convert = iconv_open("CP1250", charset.c_str());
+  iconv_t convert = iconv_open(to_charset, charset.c_str());
   // iconv_open's failure value is (iconv_t)-1.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (convert == reinterpret_cast<iconv_t>(-1)) return false;
@@ -430,15 +428,18 @@ Date LocalDate() {
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string LongMonthName(int month) {
+// The C library's month names are those a date uses: in Polish the
+// genitive ("grudnia"), the nominative being ALTMON_n.
+std::string LongMonthName(int month, Charset charset) {
   if (month < 1 || month > 12) return std::string();
   const char* name = nl_langinfo(static_cast<nl_item>(MON_1 + month - 1));
   if (!name || *name == '\0') return EnglishMonthName(month);
-  // The table page declares windows-1250, while the locale may spell the
-  // name in another character set (utf-8 as a rule): the name is brought
-  // over, and where it has no spelling there the English one serves.
+  // The locale may spell the name in another character set than the page
+  // declares: the name is brought over, and where it has no spelling there
+  // the English one serves.
   std::string converted;
-  return ToWindows1250(name, TimeLocaleCharset(), &converted)
+  return Convert(name, TimeLocaleCharset(),
+                 charset == Charset::kUtf8 ? "UTF-8" : "CP1250", &converted)
              ? converted
              : EnglishMonthName(month);
 }

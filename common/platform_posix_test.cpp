@@ -391,18 +391,10 @@ TEST_F(TempFolder, CreateNewFileAndRenameOver) {
   EXPECT_TRUE(std::filesystem::is_directory(folder_ + "folder.htm"));
 }
 
-TEST(FoldFileNameTest, FoundNamesStayAsFound) {
-  // clang-format off
-  for (const std::string name :
-       {"  lead.png", "trail.png \t", "\r\nA.JPG", "\xA3\xF3" "d\xBC.jpg", ""})
-    EXPECT_EQ(platform::FoldFileName(name), name);
-  // clang-format on
-}
-
-// The month names of a Polish locale, spelled in utf-8 there, reach the
-// windows-1250 page in its bytes. The locale is made for the test where the
-// system has the tools; elsewhere the case is skipped.
-TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
+// The month names of a Polish locale, spelled in utf-8 there, reach a page
+// in the bytes of the charset it declares. The locale is made for the test
+// where the system has the tools; elsewhere the case is skipped.
+TEST_F(TempFolder, MonthNamesOfTheLocaleComeInThePagesCharset) {
   const std::string make = "localedef -i pl_PL -f UTF-8 '" + folder_ +
                            "pl_PL.UTF-8' >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0)
@@ -411,9 +403,15 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
   const std::string saved = old_path ? old_path : "";
   setenv("LOCPATH", folder_.c_str(), 1);
   const bool polish = std::setlocale(LC_TIME, "pl_PL.UTF-8") != nullptr;
-  const std::string september = platform::LongMonthName(9);
-  const std::string october = platform::LongMonthName(10);
-  const std::string december = platform::LongMonthName(12);
+  using platform::Charset;
+  const std::string september =
+      platform::LongMonthName(9, Charset::kWindows1250);
+  const std::string october =
+      platform::LongMonthName(10, Charset::kWindows1250);
+  const std::string december =
+      platform::LongMonthName(12, Charset::kWindows1250);
+  const std::string september_utf8 = platform::LongMonthName(9, Charset::kUtf8);
+  const std::string october_utf8 = platform::LongMonthName(10, Charset::kUtf8);
   (void)std::setlocale(LC_TIME, "C");
   if (old_path)
     setenv("LOCPATH", saved.c_str(), 1);
@@ -426,12 +424,19 @@ TEST_F(TempFolder, MonthNamesOfTheLocaleComeInWindows1250) {
             "pa\x9F"
             "dziernika");
   EXPECT_EQ(december, "grudnia");
+  EXPECT_EQ(september_utf8, "wrze\xC5\x9Bnia");
+  EXPECT_EQ(october_utf8,
+            "pa\xC5\xBA"
+            "dziernika");
 }
 
 TEST(LongMonthNameTest, TheCLocaleGivesEnglishNames) {
   ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
-  EXPECT_EQ(platform::LongMonthName(1), "January");
-  EXPECT_EQ(platform::LongMonthName(12), "December");
+  for (platform::Charset charset :
+       {platform::Charset::kWindows1250, platform::Charset::kUtf8}) {
+    EXPECT_EQ(platform::LongMonthName(1, charset), "January");
+    EXPECT_EQ(platform::LongMonthName(12, charset), "December");
+  }
 }
 
 }  // namespace

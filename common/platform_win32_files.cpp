@@ -440,16 +440,21 @@ Date LocalDate() {
   return Date{now.wYear, now.wMonth, now.wDay};
 }
 
-// The table page declares windows-1250, whatever the system's code pages.
-std::string LongMonthName(int month) {
+// A date wants the genitive ("25 grudnia"); a locale without one gives its
+// only form. The page's charset is asked for, whatever the system's code
+// pages.
+std::string LongMonthName(int month, Charset charset) {
   if (month < 1 || month > 12) return std::string();
   wchar_t name[80];
-  const int got = GetLocaleInfoW(
-      LOCALE_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1),
-      name, static_cast<int>(std::size(name)));
+  const int got =
+      GetLocaleInfoW(LOCALE_USER_DEFAULT,
+                     static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + month - 1) |
+                         LOCALE_RETURN_GENITIVE_NAMES,
+                     name, static_cast<int>(std::size(name)));
   if (got <= 1) return EnglishMonthName(month);
-  const std::string bytes =
-      ToCodePage(Narrow({name, static_cast<size_t>(got - 1)}), 1250);
+  const std::string utf8 = Narrow({name, static_cast<size_t>(got - 1)});
+  if (charset == Charset::kUtf8) return utf8;
+  const std::string bytes = ToCodePage(utf8, 1250);
   return bytes.empty() ? EnglishMonthName(month) : bytes;
 }
 

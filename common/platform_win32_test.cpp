@@ -78,7 +78,6 @@ TEST(Win32TextTest, LowerCaseIsUnicodesAndThatOfCodePage1250) {
                                 "A\xFF\xC5\x81"),
             "\xA3"
             "a\xFF\xC5\x82");
-  EXPECT_EQ(platform::FoldFileName(" A.JPG "), " a.jpg ");
 }
 
 TEST(Win32CodePageTest, RedirectedStreamsGetTheCodePages) {
@@ -95,8 +94,21 @@ TEST(Win32CodePageTest, RedirectedStreamsGetTheCodePages) {
   EXPECT_EQ(platform::ToAnsiCodePage(""), "");
   EXPECT_EQ(platform::FromCodePage("\xBF\xF3\xB3w", 1250),
             Utf8(u8"\u017c\u00f3\u0142w"));
-  EXPECT_EQ(platform::LongMonthName(12), "grudzie\xF1");
-  EXPECT_EQ(platform::LongMonthName(2), "luty");
+}
+
+// A day's date takes the genitive ("25 grudnia", not "grudzie\xF1"), in the
+// charset the page declares.
+TEST(Win32LocaleTest, MonthNamesAreTheGenitiveInThePagesCharset) {
+  if (!PolishSystem()) GTEST_SKIP() << "needs a Polish locale";
+  using platform::Charset;
+  EXPECT_EQ(platform::LongMonthName(12, Charset::kWindows1250), "grudnia");
+  EXPECT_EQ(platform::LongMonthName(2, Charset::kWindows1250), "lutego");
+  EXPECT_EQ(platform::LongMonthName(9, Charset::kWindows1250), "wrze\x9Cnia");
+  EXPECT_EQ(platform::LongMonthName(9, Charset::kUtf8), "wrze\xC5\x9Bnia");
+  EXPECT_EQ(platform::LongMonthName(10, Charset::kUtf8),
+            "pa\xC5\xBA"
+            "dziernika");
+  EXPECT_EQ(platform::LongMonthName(0, Charset::kUtf8), "");
 }
 
 TEST(Win32PathTest, DriveLettersAndTwoSeparatorsMakeAPathAbsolute) {

@@ -94,8 +94,6 @@ std::string LowerCase(std::string_view text) {
   return folded;
 }
 
-std::string FoldFileName(std::string_view name) { return LowerCase(name); }
-
 // The file system ignores case, so paths and names are folded like any text.
 std::string NormalizePath(std::string_view path) { return NormalizeArg(path); }
 

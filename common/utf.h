@@ -23,6 +23,10 @@ bool IsAscii(std::string_view text);
 bool IsHighSurrogate(char32_t unit);
 bool IsLowSurrogate(char32_t unit);
 
+// How many bytes the sequence led by `lead` takes (1 to 4), or 0 for a byte
+// that leads none: a continuation byte, or one of C0, C1, F5 to FF.
+std::size_t SequenceLength(char lead);
+
 // The length of the sequence that starts at `at` and its code point, or 0
 // when the byte there starts no sequence: a stray continuation byte, an
 // overlong form, a code point past U+10FFFF or a sequence cut short. The

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -108,6 +110,24 @@ TEST(UtfTest, AHighSurrogateAtTheEndWaitsForItsPartner) {
   EXPECT_EQ(utf::CompleteUnits(u""), 0u);
   EXPECT_TRUE(utf::IsAscii("plain text\x7F"));
   EXPECT_FALSE(utf::IsAscii("\xC5\x82"));
+}
+
+// A reader that meets a sequence cut by the end of a block must know how
+// many bytes to wait for, and which bytes lead nothing at all.
+TEST(UtfTest, TheLeadByteTellsTheSequenceLength) {
+  const std::pair<unsigned char, std::size_t> cases[] = {
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0},
+      {0xC1, 0}, {0xC2, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3},
+      {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
+  };
+  for (const auto& [lead, length] : cases)
+    EXPECT_EQ(utf::SequenceLength(static_cast<char>(lead)), length)
+        << std::hex << static_cast<int>(lead);
+  // Every sequence DecodeAt takes is as long as its lead says.
+  for (const char* text : {"\xC5\x81", "\xE2\x82\xAC", "\xF0\x9F\x93\xB7"}) {
+    char32_t cp = 0;
+    EXPECT_EQ(utf::DecodeAt(text, 0, &cp), utf::SequenceLength(text[0]));
+  }
 }
 
 }  // namespace

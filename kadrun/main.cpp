@@ -59,11 +59,11 @@ void ResolveArgument(SlideshowRun& run) {
   run.ImageExt = Trim(ExtensionPart(run.SourcePath));
 }
 
-// Names are kept as found: a trimmed " dup.png" would show "dup.png".
+// Names are kept as found, letter case too: a trimmed " dup.png" would show
+// "dup.png", and a web server that tells case apart would not find a folded
+// "img_0001.jpg" for IMG_0001.JPG.
 void ListPictures(SlideshowRun& run) {
-  for (const std::string& name :
-       platform::FindFiles(run.ImageDir, run.ImageExt))
-    run.ImageList.push_back(platform::FoldFileName(name));
+  run.ImageList = platform::FindFiles(run.ImageDir, run.ImageExt);
 }
 
 void WritePages(const SlideshowRun& run) {

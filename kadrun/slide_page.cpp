@@ -162,11 +162,11 @@ void WriteSlidePage(const SlideRequest& slide) {
   const std::string delay = NormalizeArg(slide.DelaySeconds);
   const std::string page_path = platform::NormalizePath(slide.PagePath);
   const std::string next_page = NormalizeArg(slide.NextPageName);
-  // A found name is used as found: trimming it could name another file.
-  const std::string image = platform::FoldFileName(slide.ImageName);
+  // A found name is used as found: trimming or folding it could name
+  // another file.
   const std::string text = SlidePageText(
-      {delay, next_page, image, slide.GalleryPage, slide.PictureNumber,
-       slide.PictureCount, platform::LocalDate()});
+      {delay, next_page, slide.ImageName, slide.GalleryPage,
+       slide.PictureNumber, slide.PictureCount, platform::LocalDate()});
 
   // The page is written whole under another name and then renamed over the
   // old one: a browser showing the loop, or a run stopped at any moment,

@@ -193,11 +193,9 @@ TEST_F(WriteSlidePageTest, ReplacesAnOldPageWithTheNormalisedValues) {
   const platform::Date after = platform::LocalDate();
   const std::string text = Read(page);
   auto expected = [](const platform::Date& date) {
-    // The picture's name is used as found, blanks and all; it is folded
-    // only where the file system ignores case.
-    return SlidePageText({"7", "ani0001.htm",
-                          platform::FoldFileName("  Pic 1.JPG\r\n"), " G.html ",
-                          "1", "2", date});
+    // The picture's name is used as found, blanks and letter case and all.
+    return SlidePageText(
+        {"7", "ani0001.htm", "  Pic 1.JPG\r\n", " G.html ", "1", "2", date});
   };
   if (text != expected(before)) {
     EXPECT_EQ(text, expected(after));

@@ -10,19 +10,49 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndMark = 26;
 
+// Takes the outcome of a read: how many bytes came, or the error that ends
+// the reading.
+void NoteRead(LineReader& reader, const platform::Result<std::int64_t>& got) {
+  reader.position += got.value;
+  if (got.error) reader.read_error = got.error;
+  if (got.error || got.value == 0) reader.file_ended = true;
+}
+
+// The next block of UTF-16 as UTF-8 text; a block that completes no unit
+// is followed by the next one at once.
+void ReadUtf16Block(LineReader& reader) {
+  std::string text;
+  while (text.empty() && !reader.file_ended) {
+    const platform::Result<std::int64_t> got =
+        platform::ReadBytes(reader.file, reader.raw.data(),
+                            static_cast<std::int64_t>(reader.raw.size()));
+    NoteRead(reader, got);
+    if (got.error) break;
+    text = got.value == 0 ? FinishUtf16(reader.decoder)
+                          : DecodeUtf16(reader.decoder,
+                                        {reader.raw.data(),
+                                         static_cast<std::size_t>(got.value)});
+  }
+  text.copy(reader.buffer.data(), text.size());
+  reader.next = 0;
+  reader.filled = text.size();
+}
+
 // True when a byte stands at reader.next, reading the next block if needed;
 // false once the file has ended or a read failed (kept in read_error).
 bool HasByte(LineReader& reader) {
   if (reader.next < reader.filled) return true;
   if (reader.file_ended) return false;
+  if (IsUtf16(reader.form)) {
+    ReadUtf16Block(reader);
+    return reader.filled > 0;
+  }
   const platform::Result<std::int64_t> got =
       platform::ReadBytes(reader.file, reader.buffer.data(),
                           static_cast<std::int64_t>(reader.buffer.size()));
   reader.next = 0;
   reader.filled = static_cast<std::size_t>(got.value);
-  reader.position += got.value;
-  if (got.error) reader.read_error = got.error;
-  if (got.error || got.value == 0) reader.file_ended = true;
+  NoteRead(reader, got);
   return reader.filled > 0;
 }
 
@@ -47,8 +77,12 @@ void SkipRestOfLine(LineReader& reader) {
 // (or the end of the file), found by reading ahead; the reader is then put
 // back where it was. False when the file could not be put back.
 bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
+  // Decoded text has no place of its own in the file: it is measured only
+  // from the end of a block, where the decoder's state tells the rest.
+  if (IsUtf16(reader.form) && reader.next != reader.filled) return false;
   const std::int64_t resume =
       reader.position - static_cast<std::int64_t>(reader.filled - reader.next);
+  const Utf16Decoder resume_decoder = reader.decoder;
   length = 0;
   while (HasByte(reader)) {
     const char* start = reader.buffer.data() + reader.next;
@@ -64,6 +98,7 @@ bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
   reader.next = reader.filled = 0;
   reader.file_ended = false;
   reader.position = resume;
+  reader.decoder = resume_decoder;
   const std::error_code error = platform::SeekTo(reader.file, resume);
   if (error) {
     reader.read_error = error;
@@ -112,21 +147,35 @@ void ReadLineInto(LineReader& reader, std::string& text) {
   }
 }
 
-// An open reader, or the error that kept the file from opening.
-platform::Result<LineReader> TryOpen(const std::string& path) {
+// An open reader past the form's mark, or the error that kept the file from
+// opening.
+platform::Result<LineReader> TryOpen(const std::string& path, ByteForm form) {
   platform::Result<platform::File> opened = platform::OpenForReading(path);
   platform::Result<LineReader> reader;
   reader.error = opened.error;
   if (opened.error) return reader;
-  reader.value.file = std::move(opened.value);
-  reader.value.buffer.resize(kBufferSize);
+  LineReader& open = reader.value;
+  open.file = std::move(opened.value);
+  open.form = form;
+  open.position = static_cast<std::int64_t>(MarkLength(form));
+  if (open.position > 0) {
+    reader.error = platform::SeekTo(open.file, open.position);
+    if (reader.error) return reader;
+  }
+  if (IsUtf16(form)) {
+    open.decoder = DecoderFor(form);
+    open.raw.resize(kBufferSize);
+    open.buffer.resize(MostUtf8Bytes(kBufferSize));
+  } else {
+    open.buffer.resize(kBufferSize);
+  }
   return reader;
 }
 
 }  // namespace
 
-LineReader OpenLineReader(const std::string& path) {
-  platform::Result<LineReader> reader = TryOpen(path);
+LineReader OpenLineReader(const std::string& path, ByteForm form) {
+  platform::Result<LineReader> reader = TryOpen(path, form);
   if (reader.error) RaiseInOutError(reader.error);
   return std::move(reader.value);
 }
@@ -150,12 +199,34 @@ void CloseLineReader(LineReader& reader) {
   if (error) RaiseInOutError(error);
 }
 
-std::string ReadFirstLine(const std::string& path) {
+std::string ReadFirstLine(const std::string& path, ByteForm form) {
   const std::string name = platform::NormalizePath(path);
   std::string line;
   if (!platform::FileExists(name)) return line;
   // Failures pass over: the row loop's own reading is where they show.
-  platform::Result<LineReader> reader = TryOpen(name);
+  platform::Result<LineReader> reader = TryOpen(name, form);
   if (!reader.error) ReadLineInto(reader.value, line);
   return line;
+}
+
+InputText ExamineInput(const std::string& path) {
+  InputText input;
+  platform::Result<LineReader> opened = TryOpen(path, ByteForm::kAsStored);
+  if (opened.error) return input;
+  LineReader& reader = opened.value;
+  if (!HasByte(reader)) return input;
+  // The first block holds the mark, if there is one.
+  input.form = ByteFormOf({reader.buffer.data(), reader.filled});
+  if (input.form != ByteForm::kAsStored) {
+    input.utf8 = true;
+    return input;
+  }
+  Utf8LinesCheck check;
+  while (!CheckIsDecided(check) && HasByte(reader)) {
+    CheckBlock(check, {reader.buffer.data() + reader.next,
+                       reader.filled - reader.next});
+    reader.next = reader.filled;
+  }
+  input.utf8 = !reader.read_error && LinesAreUtf8(check);
+  return input;
 }

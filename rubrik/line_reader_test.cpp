@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failure.h"
 #include "test_folder.h"
+#include "utf.h"
 
 namespace {
 
 using LineReaderTest = TestFolder;
 
 // Every line up to the end of the data, read the way the table run reads.
-std::vector<std::string> AllLines(const std::string& path) {
+std::vector<std::string> AllLines(const std::string& path,
+                                  ByteForm form = ByteForm::kAsStored) {
   std::vector<std::string> lines;
-  LineReader reader = OpenLineReader(path);
+  LineReader reader = OpenLineReader(path, form);
   while (!AtEndOfData(reader)) lines.push_back(ReadNextLine(reader));
   CloseLineReader(reader);
   return lines;
@@ -152,6 +155,112 @@ TEST_F(LineReaderTest, FirstLineOfNoFileIsEmpty) {
   EXPECT_EQ(ReadFirstLine(Path("folder.txt")), "");
   EXPECT_EQ(ReadFirstLine(Path("missing.txt")), "");
   EXPECT_EQ(ReadFirstLine(""), "");
+}
+
+// UTF-8 text as a UTF-16 file with its mark.
+std::string Utf16File(const std::string& utf8, ByteForm form) {
+  const bool big = form == ByteForm::kUtf16Be;
+  std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : utf::Utf8ToUtf16(utf8)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += big ? high : low;
+    bytes += big ? low : high;
+  }
+  return bytes;
+}
+
+// A marked or UTF-16 input gives the lines its text gives as plain UTF-8,
+// whatever the line rules meet at the reader's block boundaries: a unit, a
+// surrogate pair, a break or a long line's measuring across them.
+TEST_F(LineReaderTest, MarkedAndUtf16InputsGiveTheLinesOfTheirText) {
+  const std::string polish =
+      "Imi\xC4\x99;\xC5\x81ukasz;\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";
+  const std::string camera = "\xF0\x9F\x93\xB7";  // a surrogate pair
+  const std::string big = std::string(std::size_t{1} * 1000 * 1000, 'x') +
+                          polish + camera + std::string(70000, 'y');
+  // After the 2-byte mark, a block of 64 KiB holds 32768 units: the
+  // pair's units straddle that end.
+  const std::string straddle = std::string(32767, 'a') + camera + "b";
+  const std::string long_straddle = std::string(131071, 'a') + camera + "b";
+  // clang-format off
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {polish + "\r\n" + polish + "\n", {polish, polish}},
+      {"a\rb\r\n\x1A" "c\n", {"ab"}},
+      {"ab\x1A" "cd\r\n" + camera + "\n", {"ab", camera}},
+      {straddle + "\r\nz", {straddle, "z"}},
+      // A long line is measured at the end of its fourth block, with the
+      // pair's first unit held there.
+      {long_straddle + "\nz", {long_straddle, "z"}},
+      {std::string(32767, 'a') + "\r\nz", {std::string(32767, 'a'), "z"}},
+      {big + "\r\n" + polish, {big, polish}},
+      {big + "\r\r" + big + "\x1A" "cut\r\nnext", {big + big, "next"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const std::vector<std::pair<ByteForm, std::string>> files = {
+        {ByteForm::kUtf8Marked, "\xEF\xBB\xBF" + c.text},
+        {ByteForm::kUtf16Le, Utf16File(c.text, ByteForm::kUtf16Le)},
+        {ByteForm::kUtf16Be, Utf16File(c.text, ByteForm::kUtf16Be)},
+    };
+    for (const auto& [form, bytes] : files) {
+      const std::string path = Write("input.txt", bytes);
+      const std::vector<std::string> lines = AllLines(path, form);
+      ASSERT_EQ(lines.size(), c.lines.size()) << static_cast<int>(form);
+      for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i] == c.lines[i])
+            << "form " << static_cast<int>(form) << ", line " << i << " of "
+            << lines[i].size() << " bytes";
+      EXPECT_TRUE(ReadFirstLine(path, form) ==
+                  (c.lines.empty() ? std::string() : c.lines[0]));
+    }
+  }
+}
+
+TEST_F(LineReaderTest, BrokenUtf16ComesWithReplacements) {
+  // An unpaired surrogate, then half a unit at the end of the file.
+  const std::string path =
+      Write("input.txt", std::string("\xFF\xFE\x3D\xD8;\x00\x0A\x00x", 9));
+  EXPECT_EQ(AllLines(path, ByteForm::kUtf16Le),
+            (std::vector<std::string>{"\xEF\xBF\xBD;", "\xEF\xBF\xBD"}));
+}
+
+TEST_F(LineReaderTest, ExaminingAnInputFindsItsFormAndCharset) {
+  const std::string rows(200000, 'r');  // letters beyond ASCII far behind
+  // clang-format off
+  const struct {
+    std::string bytes;
+    ByteForm form;
+    bool utf8;
+  } cases[] = {
+      {"", ByteForm::kAsStored, false},
+      {"Imie;Miasto\r\nAla;Krakow\r\n", ByteForm::kAsStored, false},
+      {"Imie;Miasto\r\nAla;Krak\xF3w\r\n", ByteForm::kAsStored, false},
+      {"Imie;Miasto\r\nAla;Krak\xC3\xB3w\r\n", ByteForm::kAsStored, true},
+      {"Imie\r\n" + rows + "\r\n\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n", ByteForm::kAsStored, true},
+      {"Imi\xC4\x99\r\n" + rows + "\r\nKrak\xF3w\r\n", ByteForm::kAsStored, false},
+      {"Imi\xC4\x99\r\n" + rows + "\r\n\x1A" "Krak\xF3w\r\n", ByteForm::kAsStored, true},
+      {"\xEF\xBB\xBF" "Imie;Miasto\r\n", ByteForm::kUtf8Marked, true},
+      {"\xEF\xBB\xBF" "Krak\xF3w\r\n", ByteForm::kUtf8Marked, true},
+      {std::string("\xFF\xFE" "a\0", 4), ByteForm::kUtf16Le, true},
+      {"\xFE\xFF", ByteForm::kUtf16Be, true},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const InputText input = ExamineInput(Write("input.txt", c.bytes));
+    EXPECT_EQ(input.form, c.form)
+        << testing::PrintToString(c.bytes.substr(0, 40));
+    EXPECT_EQ(input.utf8, c.utf8)
+        << testing::PrintToString(c.bytes.substr(0, 40));
+  }
+  const InputText missing = ExamineInput(Path("missing.txt"));
+  EXPECT_EQ(missing.form, ByteForm::kAsStored);
+  EXPECT_FALSE(missing.utf8);
 }
 
 }  // namespace

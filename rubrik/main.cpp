@@ -23,6 +23,7 @@ struct TableRun {
   std::int64_t ColumnCount = 0;
   std::int64_t RowCount = 0;
   std::string CurrentLine;
+  InputText Input;  // how the input's bytes are read, the page's charset
   bool PageIncomplete = false;  // some page line did not get written
   bool OldPageStays = false;    // neither deleted nor emptied: takes no line
 };
@@ -77,6 +78,17 @@ void WriteRefusal(const TableRun& run) {
   console::WaitForEnter();
 }
 
+platform::Charset PageCharset(const TableRun& run) {
+  return run.Input.utf8 ? platform::Charset::kUtf8
+                        : platform::Charset::kWindows1250;
+}
+
+void WriteHead(TableRun& run) {
+  const platform::Charset charset = PageCharset(run);
+  for (const std::string& line : HeadLines(TodayText(charset), charset))
+    WritePageLine(run, line);
+}
+
 void WriteRow(TableRun& run) {
   WritePageLine(run, RowOpeningLine());
   std::string_view rest = run.CurrentLine;  // what the cells before left
@@ -121,7 +133,8 @@ int RunTable() {
   console::WriteLine("Odczytuje dane z pliku tekstowego " +
                      console::QuotedValue(run.InputPath));
   run.OutputPath = TablePagePath(run.InputPath);
-  run.FirstLine = ReadFirstLine(run.InputPath);
+  run.Input = ExamineInput(run.InputPath);
+  run.FirstLine = ReadFirstLine(run.InputPath, run.Input.form);
   run.Separator = ChooseSeparator(run.FirstLine);
   console::WriteBlankLine();
   console::WriteLine("Wykryty separator tekstu to znak " +
@@ -146,11 +159,10 @@ int RunTable() {
     run.OldPageStays = true;
     run.PageIncomplete = true;
   }
-  for (const std::string& line : HeadLines(TodayText()))
-    WritePageLine(run, line);
+  WriteHead(run);
 
   run.RowCount = 0;
-  LineReader reader = OpenLineReader(run.InputPath);
+  LineReader reader = OpenLineReader(run.InputPath, run.Input.form);
   while (!AtEndOfData(reader)) {
     run.CurrentLine = ReadNextLine(reader);
     if (TrimView(run.CurrentLine).empty()) continue;

@@ -86,12 +86,17 @@ std::string PageDateText(const platform::Date& date,
   return text;
 }
 
-std::string TodayText() {
+std::string TodayText(platform::Charset charset) {
   const platform::Date today = platform::LocalDate();
-  return PageDateText(today, platform::LongMonthName(today.month));
+  return PageDateText(today, platform::LongMonthName(today.month, charset));
 }
 
-std::vector<std::string> HeadLines(std::string_view date_text) {
+std::string_view CharsetName(platform::Charset charset) {
+  return charset == platform::Charset::kUtf8 ? "utf-8" : "windows-1250";
+}
+
+std::vector<std::string> HeadLines(std::string_view date_text,
+                                   platform::Charset charset) {
   const std::string credit = kAuthorCredit;
   return {
       "<HTML>",
@@ -102,7 +107,8 @@ std::vector<std::string> HeadLines(std::string_view date_text) {
       Spaces(2) + "<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">",
       Spaces(2) +
           "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-          "charset=windows-1250\">",
+          "charset=" +
+          std::string(CharsetName(charset)) + "\">",
       Spaces(2) + "<TITLE>Tabela danych</TITLE>",
       "</HEAD>",
       "<BODY BGCOLOR=\"white\">",

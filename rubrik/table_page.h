@@ -42,11 +42,17 @@ bool AppendCellLine(const std::string& path, const CellLine& line);
 std::string PageDateText(const platform::Date& date,
                          std::string_view month_name);
 
-// Today's date as the page shows it, with the locale's month name.
-std::string TodayText();
+// Today's date as the page shows it, with the locale's month name in the
+// page's charset.
+std::string TodayText(platform::Charset charset);
+
+// The word the page's Content-Type names its charset by.
+std::string_view CharsetName(platform::Charset charset);
 
 // Lines 1 to 15 of the page, from <HTML> to the opening of the table.
-std::vector<std::string> HeadLines(std::string_view date_text);
+std::vector<std::string> HeadLines(
+    std::string_view date_text,
+    platform::Charset charset = platform::Charset::kWindows1250);
 
 std::string_view RowOpeningLine();
 CellLine HeaderCellLine(std::string_view cell);  // a cell of the first row

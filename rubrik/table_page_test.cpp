@@ -44,6 +44,14 @@ TEST(TablePageTest, HeadLinesByteForByte) {
           R"(<TABLE BORDER="1" STYLE="border-collapse: collapse" BORDERCOLOR="black" BGCOLOR="white">)",
   };
   EXPECT_EQ(HeadLines("5 stycznia 2012"), expected);
+  EXPECT_EQ(HeadLines("5 stycznia 2012", platform::Charset::kWindows1250),
+            expected);
+  // A UTF-8 input's page: its charset word, and nothing else, changes.
+  std::vector<std::string> utf8 = expected;
+  utf8[6] =
+      Indent(2) +
+      R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
+  EXPECT_EQ(HeadLines("5 stycznia 2012", platform::Charset::kUtf8), utf8);
 }
 
 TEST(TablePageTest, TailLinesByteForByte) {
@@ -94,22 +102,26 @@ TEST(TablePageTest, DateInTheDayMonthYearPattern) {
 
 // Today by the C library's own clock, read apart from the program's: the
 // local day, the month counted from 1 (tm_mon counts from 0), four digits of
-// the year.
-std::string TodayByTheClock() {
+// the year, the month's name in the page's charset.
+std::string TodayByTheClock(platform::Charset charset) {
   const std::time_t now = std::time(nullptr);
   const std::tm local = *std::localtime(&now);  // NOLINT(concurrency-mt-unsafe)
   char text[64];
-  (void)std::snprintf(text, sizeof text, "%d %s %04d", local.tm_mday,
-                      platform::LongMonthName(local.tm_mon + 1).c_str(),
-                      local.tm_year + 1900);
+  (void)std::snprintf(
+      text, sizeof text, "%d %s %04d", local.tm_mday,
+      platform::LongMonthName(local.tm_mon + 1, charset).c_str(),
+      local.tm_year + 1900);
   return text;
 }
 
 TEST(TablePageTest, TodayIsTheLocalDateOfTheClock) {
-  // A midnight between the two readings is the only reason to look again.
-  const std::string first = TodayText();
-  if (first == TodayByTheClock()) return;
-  EXPECT_EQ(TodayText(), TodayByTheClock());
+  for (platform::Charset charset :
+       {platform::Charset::kWindows1250, platform::Charset::kUtf8}) {
+    // A midnight between the two readings is the only reason to look again.
+    const std::string first = TodayText(charset);
+    if (first == TodayByTheClock(charset)) continue;
+    EXPECT_EQ(TodayText(charset), TodayByTheClock(charset));
+  }
 }
 
 TEST(TablePageTest, PagePathReplacesTheExtension) {

@@ -2,8 +2,6 @@
 // names the ANSI code page cannot hold (Cyrillic, Greek, Spanish, CJK,
 // emoji), in a folder named so too: each page's picture loads in Chromium,
 // and a gallery page typed in code page 1250 is the close link in UTF-8.
-// Names are in small letters: the Linux file system under Wine tells case
-// apart, and the program folds the names it finds.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';

@@ -60,12 +60,6 @@ def relative_argument(*parts, windows=WINDOWS_TARGET):
     return separator(windows).decode().join(parts)
 
 
-def listed(name, windows=WINDOWS_TARGET):
-    """A found file name as the program lists and uses it: folded where the
-    file system ignores case."""
-    return name.lower() if windows else name
-
-
 # ---- Shared by both dialogues ---------------------------------------------------
 
 CREDIT = "Kalejdor i Siatkon - programy do stron WWW, 2012-2014"
@@ -363,10 +357,16 @@ def slide_page(delay, next_page, src, title, gallery, number, count, date):
 
 ENGLISH_MONTHS = ["January", "February", "March", "April", "May", "June", "July",
                   "August", "September", "October", "November", "December"]
-# The long month names of a Polish locale.
-POLISH_MONTHS = ["stycze\u0144", "luty", "marzec", "kwiecie\u0144", "maj",
-                 "czerwiec", "lipiec", "sierpie\u0144", "wrzesie\u0144",
-                 "pa\u017adziernik", "listopad", "grudzie\u0144"]
+# The month names of a Polish locale as a day's date writes them: the
+# genitive ("25 grudnia 2026").
+POLISH_MONTHS = ["stycznia", "lutego", "marca", "kwietnia", "maja", "czerwca",
+                 "lipca", "sierpnia", "wrze\u015bnia", "pa\u017adziernika",
+                 "listopada", "grudnia"]
+
+# The page's charset, as line 7 names it, and the codec of its month name.
+WINDOWS_1250 = b"windows-1250"
+UTF_8 = b"utf-8"
+_CODECS = {WINDOWS_1250: "cp1250", UTF_8: "utf-8"}
 
 _DATE_LINE = (b"<!-- Data wykonania strony: ", b"r. -->")
 
@@ -375,17 +375,17 @@ def _date_text(date, month):
     return b"%d " % date.day + month + b" %d" % date.year
 
 
-def table_date(date, months=ENGLISH_MONTHS):
-    """The page's date text, "d mmmm yyyy", in the page's code page 1250."""
-    return _date_text(date, months[date.month - 1].encode("cp1250"))
+def table_date(date, months=ENGLISH_MONTHS, charset=WINDOWS_1250):
+    """The page's date text, "d mmmm yyyy", in the page's charset."""
+    return _date_text(date, months[date.month - 1].encode(_CODECS[charset]))
 
 
-def table_date_pattern(dates, months=ENGLISH_MONTHS):
+def table_date_pattern(dates, months=ENGLISH_MONTHS, charset=WINDOWS_1250):
     """A pattern for the date text of any of `dates`; with `months` None the
     month may be any name (the one the system's locale gives)."""
     return b"(?:" + b"|".join(
         _date_text(d, rb"[^\r\n]+" if months is None else re.escape(
-            months[d.month - 1].encode("cp1250")))
+            months[d.month - 1].encode(_CODECS[charset])))
         for d in dates) + b")"
 
 
@@ -395,8 +395,8 @@ def table_date_line_pattern(date_pattern):
             re.escape(_DATE_LINE[1]) + rb"\Z")
 
 
-def table_head(date_text):
-    """Lines 1 to 15, with `date_text` in line 4."""
+def table_head(date_text, charset=WINDOWS_1250):
+    """Lines 1 to 15, with `date_text` in line 4 and `charset` in line 7."""
     sp = lambda n: b" " * n  # noqa: E731
     return lines(
         b"<HTML>",
@@ -405,7 +405,8 @@ def table_head(date_text):
         _DATE_LINE[0] + date_text + _DATE_LINE[1],
         b"<HEAD>",
         sp(2) + b'<META HTTP-EQUIV="Content-Language" CONTENT="pl">',
-        sp(2) + b'<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1250">',
+        sp(2) + b'<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=' +
+        charset + b'">',
         sp(2) + b"<TITLE>Tabela danych</TITLE>",
         b"</HEAD>",
         b'<BODY BGCOLOR="white">',
@@ -440,8 +441,8 @@ def table_tail():
     )
 
 
-def table_page(rows, date_text, tail=True):
+def table_page(rows, date_text, tail=True, charset=WINDOWS_1250):
     """A page for `rows` (lists of cell texts, the first row the header);
     without its tail where the run stopped before it."""
     body = b"".join(table_row(cells, number == 0) for number, cells in enumerate(rows))
-    return table_head(date_text) + body + (table_tail() if tail else b"")
+    return table_head(date_text, charset) + body + (table_tail() if tail else b"")

@@ -388,9 +388,10 @@ class RubrikFaultTest(FaultTest):
 
     @needs_interposer
     def test_input_that_vanishes_before_the_rows(self):
-        # Open 1 is the first-line read, open 2 the row loop. When even the
-        # first line could not be read, the run goes on with 0 columns.
-        for first_open, columns in ((2, 2), (1, 0)):
+        # Open 1 examines the input's encoding, open 2 is the first-line
+        # read, open 3 the row loop. When even the first line could not be
+        # read, the run goes on with 0 columns.
+        for first_open, columns in ((3, 2), (2, 0), (1, 0)):
             with self.subTest(failing_from_open=first_open):
                 result = self.rubrik(self.data, preload={
                     "FAULT_PATH": "dane.txt", "FAULT_OPEN_FROM": str(first_open)})
@@ -429,7 +430,7 @@ class RubrikFaultTest(FaultTest):
         # whole, and the tail never comes.
         broken_at = self.DATA.index(b"Ola") + 2
         result = self.rubrik(self.data, preload={
-            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "3",
             "FAULT_READ_AFTER": str(broken_at)})
         self.assertEndsWithReport(result, io_error(1117), 2)
         self.assertPageOnDate(self.page, self.page_of(self.ROWS[:1], tail=False),
@@ -463,11 +464,24 @@ class RubrikFaultTest(FaultTest):
         self.assertUnchangedBut(self.before, "dane.htm")
 
     @needs_interposer
+    def test_encoding_read_failing_passes_over(self):
+        # The examination of the input (open 1) reads three bytes, then
+        # fails: the input counts as stored bytes and the run goes on.
+        result = self.rubrik(self.data, preload={
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "1",
+            "FAULT_READ_AFTER": "3"})
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout, self.report_of(2) + rubrik_progress(1 + len(self.ROWS)))
+        self.assertPageOnDate(self.page, self.page_of(self.ROWS), result.dates)
+        self.assertUnchangedBut(self.before, "dane.htm")
+
+    @needs_interposer
     def test_first_line_read_failing_gives_what_was_read(self):
         # Three bytes of the first line got through: one column, cut from
         # every row; the row loop reads the file unharmed.
         result = self.rubrik(self.data, preload={
-            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "1",
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
             "FAULT_READ_AFTER": "3"})
         self.assertEqual(result.status, 0)
         self.assertEqual(result.stderr, b"")

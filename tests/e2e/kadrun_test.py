@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only  # noqa: E402
 from expected import (  # noqa: E402
-    shown_folder, shown_cwd, separator, relative_argument, listed, image_source,
+    shown_folder, shown_cwd, separator, relative_argument, image_source,
     image_title, module_name, failure_report, failure_report_pattern, create_failure,
     io_error, DISK_FULL, slide_page, slide_page_name as page_name,
     kadrun_error_end as error_end, kadrun_silent_end as silent_end,
@@ -183,10 +183,11 @@ class KadrunTest(harness.TempDirTest):
     def test_matching_ignores_case_and_follows_ntfs_order(self):
         self.touch("B.JPG", "a.jpg", "c.Jpg", "_u.jpg", "Z.jpg", "10.jpg",
                    "2.jpg", "[x].jpg", ".h.jpg", "d.png", "e.jpeg")
-        names = [listed(n).encode() for n in (
-            ".h.jpg", "10.jpg", "2.jpg", "a.jpg", "B.JPG", "c.Jpg", "Z.jpg",
-            "[x].jpg", "_u.jpg")]
-        for argument, ext in (("a.jpg", b".jpg"), ("B.JPG", listed(".JPG").encode())):
+        # Found names keep their letter case in both builds; the argument's
+        # extension is folded where the file system ignores case.
+        names = [b".h.jpg", b"10.jpg", b"2.jpg", b"a.jpg", b"B.JPG", b"c.Jpg",
+                 b"Z.jpg", b"[x].jpg", b"_u.jpg"]
+        for argument, ext in (("a.jpg", b".jpg"), ("B.JPG", b".JPG" if POSIX else b".jpg")):
             with self.subTest(argument=argument):
                 result = self.kadrun(argument, stdin=b"i.htm\n2\n")
                 self.assertRun(result, 0, show(shown_cwd(self.dir), ext, names))

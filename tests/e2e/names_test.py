@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only  # noqa: E402
 from expected import (  # noqa: E402
-    CRLF, lines, listed, shown_cwd, slide_page, image_source, image_title)
+    CRLF, lines, shown_cwd, slide_page, image_source, image_title)
 
 KADRUN = harness.KADRUN
 
@@ -49,7 +49,7 @@ class NamesTest(harness.TempDirTest):
             self.assertTrue(arrow.startswith(b"--> " + folder), arrow)
             self.assertEqual(done, b"    " + arrow[4:])
             shown.append(arrow[4 + len(folder):])
-        self.assertEqual(sorted(shown), sorted(listed(n) for n in names))
+        self.assertEqual(sorted(shown), sorted(names))
         return shown
 
     def assertPagesName(self, shown):

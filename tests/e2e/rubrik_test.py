@@ -4,14 +4,18 @@ status, written out from the program's rules."""
 import datetime
 import os
 import re
+import shutil
 import stat
+import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import POSIX, posix_only, C_LOCALE  # noqa: E402
 from expected import (  # noqa: E402
-    CRLF, ENGLISH_MONTHS, shown_cwd, relative_argument, table_page, table_date_pattern,
+    CRLF, ENGLISH_MONTHS, POLISH_MONTHS, UTF_8, WINDOWS_1250, shown_cwd,
+    relative_argument, table_page, table_date_pattern,
     table_date_line_pattern, rubrik_usage as usage, rubrik_success as success,
     rubrik_page_failure as page_failure, rubrik_refusal as refusal)
 
@@ -230,6 +234,114 @@ class RubrikTest(harness.TempDirTest):
                     result = self.rubrik(*args, stdin=stdin)
                     self.assertRun(result, 0, usage())
                     self.assertEqual(self.listing(), ["folder.txt"])
+
+
+class InputEncodingTest(harness.TempDirTest):
+    """The text files users have, as their editors save them: each gives a
+    page in the charset it declares, byte for byte, with the month name in
+    that charset too. A Polish locale gives the month names (the genitive,
+    as a date writes them): the Windows lane's, or one made here."""
+
+    TEXT = "Imi\u0119;Nazwisko\r\n\u0141ukasz;\u017b\u00f3\u0142\u0107\r\nZofia;\u0141\u00f3d\u017a\r\n"
+    ROWS = [["Imi\u0119", "Nazwisko"], ["\u0141ukasz", "\u017b\u00f3\u0142\u0107"],
+            ["Zofia", "\u0141\u00f3d\u017a"]]
+    PLAIN = "Imie;Miasto\r\n" + "".join("Osoba%d;Krakow\r\n" % i for i in range(300))
+    PLAIN_ROWS = [["Imie", "Miasto"]] + [["Osoba%d" % i, "Krakow"] for i in range(300)]
+    MARK = b"\xef\xbb\xbf"
+
+    assertRun = RubrikTest.assertRun
+
+    @classmethod
+    def setUpClass(cls):
+        cls.locale_env = None
+        if not POSIX:
+            return
+        cls.locales = tempfile.mkdtemp(prefix="e2e-locale-")
+        made = shutil.which("localedef") and subprocess.run(
+            ["localedef", "-i", "pl_PL", "-f", "UTF-8",
+             os.path.join(cls.locales, "pl_PL.UTF-8")], capture_output=True)
+        if made and made.returncode == 0:
+            cls.locale_env = {"LOCPATH": cls.locales, "LC_ALL": "pl_PL.UTF-8"}
+
+    @classmethod
+    def tearDownClass(cls):
+        if POSIX:
+            shutil.rmtree(cls.locales, True)
+
+    def cases(self):
+        """(what the file is, its bytes, the page's charset, its rows)."""
+        def rows(table, codec):
+            return [[cell.encode(codec) for cell in row] for row in table]
+        utf8 = self.TEXT.encode("utf-8")
+        late = self.PLAIN + "Zofia;\u0141\u00f3d\u017a\r\n"
+        late_rows = self.PLAIN_ROWS + [["Zofia", "\u0141\u00f3d\u017a"]]
+        return [
+            ("windows-1250", self.TEXT.encode("cp1250"), WINDOWS_1250,
+             rows(self.ROWS, "cp1250")),
+            ("UTF-8", utf8, UTF_8, rows(self.ROWS, "utf-8")),
+            ("UTF-8 with its mark", self.MARK + utf8, UTF_8, rows(self.ROWS, "utf-8")),
+            ("UTF-8 with letters only in a late row", late.encode("utf-8"), UTF_8,
+             rows(late_rows, "utf-8")),
+            ("UTF-8 with one windows-1250 byte", utf8 + b"Ala;Krak\xf3w\r\n",
+             WINDOWS_1250, rows(self.ROWS, "utf-8") + [[b"Ala", b"Krak\xf3w"]]),
+            ("UTF-16 LE with its mark", b"\xff\xfe" + self.TEXT.encode("utf-16-le"),
+             UTF_8, rows(self.ROWS, "utf-8")),
+            ("UTF-16 BE with its mark", b"\xfe\xff" + self.TEXT.encode("utf-16-be"),
+             UTF_8, rows(self.ROWS, "utf-8")),
+            ("ASCII with the mark", self.MARK + self.PLAIN.encode("ascii"), UTF_8,
+             rows(self.PLAIN_ROWS, "ascii")),
+            ("ASCII", self.PLAIN.encode("ascii"), WINDOWS_1250,
+             rows(self.PLAIN_ROWS, "ascii")),
+        ]
+
+    def run_polish(self, *args):
+        if POSIX and self.locale_env is None:
+            harness.skip_for_missing_means(
+                self, "localedef cannot make pl_PL.UTF-8 (Debian package locales)")
+        before = datetime.date.today()
+        result = harness.run(RUBRIK, args, cwd=self.dir, extra_env=self.locale_env)
+        self.dates = sorted({before, datetime.date.today()})
+        return result
+
+    def assertPageIn(self, name, rows, charset):
+        data = self.read(name)
+        date_line = data.split(CRLF)[3] if data.count(CRLF) > 3 else b""
+        pattern = table_date_line_pattern(
+            table_date_pattern(self.dates, POLISH_MONTHS, charset))
+        self.assertRegex(date_line, pattern)
+        self.assertEqual(data, table_page(rows, re.match(pattern, date_line).group(1),
+                                          charset=charset))
+
+    def test_each_kind_of_text_file_gives_its_page(self):
+        for kind, data, charset, rows in self.cases():
+            with self.subTest(kind=kind):
+                self.write("dane.txt", data)
+                result = self.run_polish("dane.txt")
+                # The dialogue is the same whatever the file's encoding.
+                self.assertRun(result, 0, success(
+                    shown_cwd(self.dir), shown_path("dane.txt"), b";", 2,
+                    shown_path("dane.htm"), len(rows)))
+                self.assertPageIn("dane.htm", rows, charset)
+
+    def test_utf16_text_follows_every_line_rule(self):
+        # Separator, columns, blanks, trimming and the end mark work on the
+        # text, so the UTF-16 file gives the table its UTF-8 twin gives.
+        text = ("  x#\u0105 ; b#\u0107\r\n\r\n \t\r\n\u0141\r\r\n"
+                "1# \u017c \x1acut\r\n2#3#4\r\n\x1a5#6\r\n")
+        rows = [[b"x", "\u0105 ; b".encode("utf-8"), "\u0107".encode("utf-8")],
+                ["\u0141".encode("utf-8")] * 3,
+                [b"1", "\u017c".encode("utf-8"), "\u017c".encode("utf-8")],
+                [b"2", b"3", b"4"]]
+        for kind, data in [("UTF-8", text.encode("utf-8")),
+                           ("UTF-16 LE", b"\xff\xfe" + text.encode("utf-16-le")),
+                           ("UTF-16 BE", b"\xfe\xff" + text.encode("utf-16-be"))]:
+            with self.subTest(kind=kind):
+                self.write("dane.txt", data)
+                result = self.run_polish("dane.txt")
+                self.assertRun(result, 0, success(
+                    shown_cwd(self.dir), shown_path("dane.txt"), b"#", 3,
+                    shown_path("dane.htm"), 4))
+                self.assertPageIn("dane.htm", rows, UTF_8)
 
 
 if __name__ == "__main__":

@@ -82,8 +82,8 @@ class UnicodeNamesTest(WindowsNamesTest):
         result = self.launch_text(KADRUN, argument)
         self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(self.shown_count(result), len(self.NAMES))
-        # Found names are folded like the argument, capitals beyond ASCII too.
-        expected = sorted(n.lower() for n in self.NAMES)
+        # Found names are used as found, capitals beyond ASCII too.
+        expected = sorted(self.NAMES)
         self.assertEqual(self.sources(self.FOLDER, len(self.NAMES)), expected)
         self.assertIn(b"URL=ani0000.htm", self.page(self.FOLDER, len(self.NAMES) - 1))
         # Redirected output is in code page 1250: its own letters stay.
@@ -213,7 +213,7 @@ class ShortNamesTest(WindowsNamesTest):
     def test_only_long_names_match_the_extension(self):
         cases = [
             (["index.html", "notes.htmlx", "a.htm"], "x.htm", ["a.htm"]),
-            (["IMG_0001.JPG_original", "a.jpg~", "b.JPG"], "x.jpg", ["b.jpg"]),
+            (["IMG_0001.JPG_original", "a.jpg~", "b.JPG"], "x.jpg", ["b.JPG"]),
         ]
         for names, argument, found in cases:
             with self.subTest(argument=argument):

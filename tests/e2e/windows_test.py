@@ -141,7 +141,7 @@ class ArgumentTest(WindowsTest):
 
 class FolderSearchTest(WindowsTest):
 
-    def test_found_names_folded_in_search_order(self):
+    def test_found_names_kept_as_found_in_search_order(self):
         for name in ["c.jpg", "B.JPG", "a.jpg", "\u017b\u00d3\u0141W.JPG",
                      ".hidden.jpg", "other.png"]:
             self.write(name)
@@ -149,8 +149,9 @@ class FolderSearchTest(WindowsTest):
 
         result = self.kadrun(b"kadrun.exe Any.Jpg", b"g.htm\r\n2\r\n")
         self.assertEqual(result.status, 0, result.stderr)
-        found = [b".hidden.jpg", b"a.jpg", b"b.jpg", b"c.jpg",
-                 ansi("\u017c\u00f3\u0142w.jpg")]
+        # The search's order, which ignores case, with each name's own case.
+        found = [b".hidden.jpg", b"a.jpg", b"B.JPG", b"c.jpg",
+                 ansi("\u017b\u00d3\u0141W.JPG")]
         self.assertEqual(result.stdout, kadrun_show(self.shown + b"\\", b".jpg", found))
         self.assertIn(b"URL=ani0000.htm", self.read("ani0004.htm"))
 
@@ -161,11 +162,11 @@ class FolderSearchTest(WindowsTest):
         after = datetime.date.today()
         self.assertEqual(result.status, 0, result.stderr)
         self.assertEqual(result.stdout, kadrun_show(
-            self.shown + b"\\", b".jpg", [ansi("\u0142\u00f3d\u017a #1.jpg")]))
-        utf8 = "\u0142\u00f3d\u017a".encode("utf-8")
+            self.shown + b"\\", b".jpg", [ansi("\u0141\u00d3D\u0179 #1.JPG")]))
+        utf8 = "\u0141\u00d3D\u0179".encode("utf-8")
         self.assertIn(self.read("ani0000.htm"), [
-            slide_page(b"2", b"ani0000.htm", b"%C5%82%C3%B3d%C5%BA%20%231.jpg",
-                       utf8 + b" #1.jpg", b"g.htm", b"1", b"1", d)
+            slide_page(b"2", b"ani0000.htm", b"%C5%81%C3%93D%C5%B9%20%231.JPG",
+                       utf8 + b" #1.JPG", b"g.htm", b"1", b"1", d)
             for d in {before, after}])
 
 
