@@ -404,11 +404,11 @@ class RubrikFaultTest(FaultTest):
     @needs_interposer
     def test_fifo_put_in_the_inputs_place_before_an_open(self):
         # A FIFO without a writer takes the input's place after the existence
-        # test, right before the first-line read's open (1) or the row loop's
-        # (2). Neither open waits for a writer: the FIFO is an input that
-        # cannot be opened, which the first-line read passes over and the row
-        # loop reports.
-        for before_open, columns in ((1, 0), (2, 2)):
+        # test, right before the examination's open (1), the first-line
+        # read's (2) or the row loop's (3). No open waits for a writer: the
+        # FIFO is an input that cannot be opened, which the examination and
+        # the first-line read pass over and the row loop reports.
+        for before_open, columns in ((1, 0), (2, 0), (3, 2)):
             with self.subTest(before_open=before_open):
                 if os.path.lexists(self.data):
                     os.remove(self.data)  # the FIFO a case before left
