@@ -452,7 +452,7 @@ std::string LongMonthName(int month, Charset charset) {
                          LOCALE_RETURN_GENITIVE_NAMES,
                      name, static_cast<int>(std::size(name)));
   if (got <= 1) return EnglishMonthName(month);
-  const std::string utf8 = Narrow({name, static_cast<size_t>(got - 1)});
+  std::string utf8 = Narrow({name, static_cast<size_t>(got - 1)});
   if (charset == Charset::kUtf8) return utf8;
   const std::string bytes = ToCodePage(utf8, 1250);
   return bytes.empty() ? EnglishMonthName(month) : bytes;

@@ -24,6 +24,8 @@ packages=(
   dpkg-dev file gzip tar man-db groff lintian devscripts mandoc git
   # native (e2e/case_insensitive_fs_test.py): exFAT through FUSE on a loop image
   fuse3 exfat-fuse exfatprogs
+  # perf: system calls and bytes read counted by strace, peak memory by GNU time
+  strace time
 )
 # Node and npm may come from elsewhere than Debian (its packages would then
 # clash with them), and Chromium may be given by CHROMIUM: only what is missing.

@@ -16,7 +16,9 @@ if ! echo 'int main(){}' | c++ -x c++ -fsanitize=address,undefined -o /dev/null 
 fi
 
 export ASAN_OPTIONS="halt_on_error=1:exitcode=86:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lanes/lsan.supp"
+# (print_suppressions=0: the list of suppressions used would land on the
+# standard error that the tests compare.)
+export LSAN_OPTIONS="suppressions=$root/tests/lanes/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1"
 
 cmake --preset sanitize >/dev/null || exit 1

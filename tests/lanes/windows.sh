@@ -54,7 +54,9 @@ wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
 # as disabled: they say so themselves, and the native lane runs them.
 run_ctest "$root/build-win" || exit 1
 
-# The package for Windows users.
+# The package for Windows users (one of an older version, left in a build
+# folder used before, is not this one).
+rm -f "$root"/build-win/kalejdor-siatkon-*-windows.zip
 cmake --build build-win --target package >/dev/null || exit 1
 python3 "$root/tests/lanes/windows_package.py" "$root"/build-win/kalejdor-siatkon-*-windows.zip \
   "$root/build-win/tests/launch.exe" || exit 1
