@@ -140,11 +140,12 @@ class PromisesTest(unittest.TestCase):
         self.assertPeakWithin(data, size)
 
     def test_a_long_line_is_read_twice_at_most_in_each_pass(self):
-        # rubrik reads the first line once for its columns, then every line
-        # for the rows: two passes. In each a long line is measured and then
-        # read (twice its bytes), and the rest after an end mark is read
-        # past once; a measure that went on past the end mark, or began
-        # again at every block, reads far more.
+        # rubrik reads the input once through to tell its encoding, then the
+        # first line for its columns, then every line for the rows. In each
+        # of the last two passes a long line is measured and then read
+        # (twice its bytes), and the rest after an end mark is read past
+        # once; a measure that went on past the end mark, or began again at
+        # every block, reads far more.
         cases = [
             ("one long line", ((b"x", 16 * MIB), b"\r\n"), 16 * MIB, 0),
             ("a long line cut by the end mark",
@@ -154,7 +155,7 @@ class PromisesTest(unittest.TestCase):
             with self.subTest(input=name):
                 data = self.write_input(*parts)
                 read = self.bytes_read(data)
-                bound = 2 * (2 * line + rest) + 8 * BLOCK
+                bound = os.path.getsize(data) + 2 * (2 * line + rest) + 8 * BLOCK
                 self.assertLessEqual(read, bound, "%d bytes read, bound %d" % (read, bound))
                 # ... and the line was read at all (the bound is no empty one).
                 self.assertGreaterEqual(read, 2 * line)
