@@ -282,8 +282,17 @@ Result<File> OpenForAppend(const std::string& path) {
   return Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
 }
 
-Result<File> OpenForAppendOrCreate(const std::string& path) {
+Result<File> OpenForAppendOrCreate(const std::string& path,
+                                   std::optional<FileIdentity>&) {
   return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+}
+
+Result<FileIdentity> IdentityOf(const File& file) {
+  struct stat info;
+  if (fstat(Descriptor(file), &info) != 0) return {{}, LastError()};
+  return {{static_cast<std::uint64_t>(info.st_dev),
+           static_cast<std::uint64_t>(info.st_ino)},
+          {}};
 }
 
 Result<File> OpenForReading(const std::string& path) {
