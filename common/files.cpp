@@ -3,7 +3,9 @@
 #include "failure.h"
 #include "platform.h"
 
-void ClearTarget(const std::string& path) {
+void ClearTarget(const std::string& path) { (void)DeleteTarget(path); }
+
+std::error_code DeleteTarget(const std::string& path) {
   // Deleting first spares the attribute reset wherever the file goes at
   // once or is not there at all; the end is the same as resetting first.
   const std::error_code error = platform::RemoveFile(path);
@@ -11,8 +13,8 @@ void ClearTarget(const std::string& path) {
   // Anything else (nothing there, a link left standing) is left as it is:
   // the attributes set through a link would be those of its target.
   if (!error || platform::InOutErrorCode(error) != in_out_code::kAccessDenied)
-    return;
-  // Both steps are tried whatever the other gave; neither is reported.
+    return error;
+  // Both steps are tried whatever the other gave.
   (void)platform::ResetAttributes(path);
-  (void)platform::RemoveFile(path);
+  return platform::RemoveFile(path);
 }

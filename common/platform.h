@@ -171,6 +171,10 @@ std::error_code RemoveFile(const std::string& path);
 // outside the folder is created or changed.
 Result<File> CreateEmptyFile(const std::string& path);
 
+// Creates the file where nothing stands at the path, opened for writing;
+// anything there (a link too, even one that leads nowhere) makes it fail.
+Result<File> CreateNewFile(const std::string& path);
+
 // Opens an existing file for writing at its end, keeping what it holds.
 // Never follows a symbolic link at the path.
 Result<File> OpenForAppend(const std::string& path);

@@ -275,6 +275,11 @@ Result<File> CreateEmptyFile(const std::string& path) {
   return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
+// O_EXCL refuses a link at the path as well, one that leads nowhere too.
+Result<File> CreateNewFile(const std::string& path) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
 // The page opens never follow a link out of the folder, and never wait for
 // a reader on a FIFO that stands at the path (O_NONBLOCK does nothing to a
 // regular file).

@@ -331,6 +331,13 @@ Result<File> CreateEmptyFile(const std::string& path) {
   return opened;
 }
 
+// CREATE_NEW refuses every link, even one that leads nowhere: nothing is
+// opened that was there before.
+Result<File> CreateNewFile(const std::string& path) {
+  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+              FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
 // A link at the path is opened as itself, never followed.
 Result<File> OpenForAppend(const std::string& path) {
   Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ,

@@ -22,6 +22,10 @@ bool IsRefusal(std::error_code error) {
   return platform::InOutErrorCode(error) == in_out_code::kAccessDenied;
 }
 
+bool IsInUse(std::error_code error) {
+  return platform::InOutErrorCode(error) == in_out_code::kSharingViolation;
+}
+
 bool IsNothingThere(std::error_code error) {
   const int code = platform::InOutErrorCode(error);
   return code == in_out_code::kFileNotFound ||
@@ -66,20 +70,21 @@ bool RecordAndClose(TablePage& page, platform::File& file) {
 }  // namespace
 
 bool ClearPage(TablePage& page) {
-  ClearTarget(page.path);
-  // What still stands at the path could not be deleted (an immutable folder,
-  // a file in use). It is emptied instead; what cannot be emptied either
-  // keeps what it holds.
+  const std::error_code kept = DeleteTarget(page.path);
+  if (!kept || IsNothingThere(kept)) {
+    // Made by the create that refuses whatever stands at the path, a link
+    // included, so that the file the lines then look for is one this run
+    // made: what appears there after the delete is someone else's.
+    platform::Result<platform::File> file = platform::CreateNewFile(page.path);
+    return !file.error && RecordAndClose(page, file.value);
+  }
+  // An old page that refused to go (an immutable folder, a file in use) is
+  // emptied instead; what cannot be emptied either keeps what it holds.
+  // Anything else left standing (a link) takes no line.
+  if (!IsRefusal(kept) && !IsInUse(kept)) return false;
   platform::Result<platform::File> file =
       OpenPage(page.path, platform::OpenForAppend);
-  if (file.error) {
-    if (!IsNothingThere(file.error)) return false;
-    // The page is made here, by the create that refuses any link at the
-    // path; the lines' opens then look for this very file.
-    file = platform::CreateEmptyFile(page.path);
-    if (file.error) return false;
-    return RecordAndClose(page, file.value);
-  }
+  if (file.error) return false;
   const bool emptied = !platform::TruncateFile(file.value);
   return RecordAndClose(page, file.value) && emptied;
 }

@@ -21,11 +21,11 @@ struct TablePage {
   std::optional<platform::FileIdentity> made = std::nullopt;  // ClearPage's
 };
 
-// Leaves an empty page at the path for the new lines and records it. An old
-// page that could not be deleted is emptied instead, so new lines never
-// follow old content; false when something still stands at the path that
-// could not be emptied, or no page could be made there (then it must take no
-// line).
+// Leaves an empty page at the path for the new lines and records it: a new
+// file, made where the old one was deleted. An old page that refused to go
+// is emptied instead, so new lines never follow old content; false when
+// something still stands at the path that could not be emptied, or no page
+// could be made there (then it must take no line).
 bool ClearPage(TablePage& page);
 
 // Adds `line` and CR LF to the end of the page, making it again when it has
