@@ -312,6 +312,22 @@ class ConsoleWindowTest(WindowsNamesTest):
         self.assertNotIn(b"strony:", shown)  # an empty answer ends the run
         self.assertFalse(os.path.exists(self.path("ani0000.htm")))
 
+    def test_ctrl_z_ends_its_line_only_wherever_a_console_read_ends(self):
+        # A console read takes 2,048 characters at most: the Ctrl-Z is the
+        # first character of the second or of the third read of its line.
+        self.write("a.jpg")
+        for letters in (2048, 4096):
+            with self.subTest(letters=letters):
+                status, shown = run_in_console(
+                    RUNNER + [KADRUN, "a.jpg"], self.dir,
+                    [(b"galerie:", b"g" * letters + b"\x1aabc\r"),
+                     (b"strony:", b"7\r")], timeout=120)
+                self.assertEqual(status, 0, shown[-300:])
+                page = self.read("ani0000.htm")
+                self.assertEqual(href(page), b"g" * letters)
+                self.assertIn(b'CONTENT="7; URL=ani0000.htm"', page)
+                os.remove(self.path("ani0000.htm"))
+
     def test_the_failure_report_shows_every_character(self):
         folder = "zdj\u0119cia \u03b6\u03ce\u03bf"
         self.write(os.path.join(folder, "a.jpg"))
