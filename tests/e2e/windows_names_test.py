@@ -312,19 +312,27 @@ class ConsoleWindowTest(WindowsNamesTest):
         self.assertNotIn(b"strony:", shown)  # an empty answer ends the run
         self.assertFalse(os.path.exists(self.path("ani0000.htm")))
 
-    def test_ctrl_z_ends_its_line_only_wherever_a_console_read_ends(self):
-        # A console read takes 2,048 characters at most: the Ctrl-Z is the
-        # first character of the second or of the third read of its line.
+    def test_long_answers_whatever_the_console_reads_make_of_them(self):
+        # A console read takes 2,048 UTF-16 units at most. A Ctrl-Z that is
+        # the first character of the second or of the third read of its line
+        # ends that line's text only; a character beyond U+FFFF whose halves
+        # fall into two reads stays one character.
         self.write("a.jpg")
-        for letters in (2048, 4096):
-            with self.subTest(letters=letters):
+        cat = "\U0001F408".encode("utf-8")
+        cases = [
+            (b"g" * 2048 + b"\x1aabc", b"g" * 2048),
+            (b"g" * 4096 + b"\x1aabc", b"g" * 4096),
+            (b"g" * 2047 + cat + b"abc", b"g" * 2047 + cat + b"abc"),
+        ]
+        for typed, gallery in cases:
+            with self.subTest(typed=typed[-12:], length=len(typed)):
                 status, shown = run_in_console(
                     RUNNER + [KADRUN, "a.jpg"], self.dir,
-                    [(b"galerie:", b"g" * letters + b"\x1aabc\r"),
-                     (b"strony:", b"7\r")], timeout=120)
+                    [(b"galerie:", typed + b"\r"), (b"strony:", b"7\r")],
+                    timeout=120)
                 self.assertEqual(status, 0, shown[-300:])
                 page = self.read("ani0000.htm")
-                self.assertEqual(href(page), b"g" * letters)
+                self.assertEqual(href(page), gallery)
                 self.assertIn(b'CONTENT="7; URL=ani0000.htm"', page)
                 os.remove(self.path("ani0000.htm"))
 
