@@ -206,6 +206,63 @@ class LongPathTest(WindowsNamesTest):
         self.assertTrue(self.read(os.path.join(deep, "dane.htm")).endswith(b"</HTML>\r\n"))
 
 
+# A call of the W functions that take a path, in Wine's relay trace: the
+# function and the path as the trace shows it (escaped, maybe cut short).
+RELAY_PATH_CALL = re.compile(
+    rb'Call KERNEL32\.(CreateFileW|DeleteFileW|FindFirstFileExW|SetFileAttributesW|'
+    rb'MoveFileExW|GetFileAttributesW|RemoveDirectoryW)\([0-9a-f]+ L"((?:[^"\\]|\\.)*)')
+
+
+class LongPathFormTest(WindowsNamesTest):
+    """Wine takes a long path in any form, so only a trace of the calls
+    shows the form the program hands over: every path into a folder past
+    MAX_PATH must go behind "\\?\", whichever form the argument had."""
+
+    def traced_calls(self, program, argument, stdin):
+        result = self._launch(program, ('"x.exe" "%s"' % argument).encode("utf-8"),
+                              stdin=stdin, extra_env={"WINEDEBUG": "+relay"})
+        self.assertIn(result.status, (0, 1), result.stderr[-300:])
+        return [(function, path.replace(b"\\\\", b"\\"))
+                for function, path in RELAY_PATH_CALL.findall(result.stderr)]
+
+    def test_no_long_path_reaches_the_system_without_the_long_form(self):
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        if not os.path.isdir(os.path.join(prefix, "dosdevices")):
+            harness.skip_for_missing_means(self, "no Wine prefix at %s" % prefix)
+        unc = os.path.join(prefix, "dosdevices", "unc")
+        os.makedirs(unc, exist_ok=True)
+        server = "deep%d" % os.getpid()
+        os.symlink(self.dir, os.path.join(unc, server))
+        self.addCleanup(os.remove, os.path.join(unc, server))
+        parts = ["d%d_" % k + "x" * 60 for k in range(5)]
+        deep = os.path.join(*parts)
+        self.pictures(deep, ["a.jpg"])
+        self.write(os.path.join(deep, "dane.txt"), b"a;b\r\n1;2\r\n")
+        below = "\\".join(parts)
+        win = windows_path(self.dir)
+        forms = {
+            "device": "\\\\.\\" + win + "\\" + below,
+            "network": "\\\\" + server + "\\" + below,
+            "network with /": "//" + server + "/" + below.replace("\\", "/"),
+            "/": (win + "\\" + below).replace("\\", "/"),
+        }
+        for form, folder in forms.items():
+            with self.subTest(form=form):
+                calls = []
+                for _ in range(2):  # the second run meets the page of the first
+                    calls += self.traced_calls(RUBRIK, folder + "/dane.txt", b"")
+                calls += self.traced_calls(KADRUN, folder + "/x.jpg", ANSWERS)
+                self.assertTrue(os.path.isfile(self.path(deep, "dane.htm")))
+                self.assertTrue(os.path.isfile(self.path(deep, "ani0000.htm")))
+                into_deep = [(f, p) for f, p in calls if parts[0].encode() in p]
+                self.assertTrue({b"CreateFileW", b"FindFirstFileExW"} <=
+                                {f for f, _ in into_deep}, calls)
+                short = [(f, p[:80]) for f, p in into_deep if not p.startswith(b"\\\\?\\")]
+                self.assertEqual(short, [])
+                for name in ("dane.htm", "ani0000.htm"):
+                    os.remove(self.path(deep, name))
+
+
 class ShortNamesTest(WindowsNamesTest):
 
     def test_only_long_names_match_the_extension(self):
