@@ -105,16 +105,21 @@ Result<std::string> CurrentDirectory() {
   return {Narrow(*current), {}};
 }
 
-// A regular file on a disk: no folder, no device, no pipe.
+// A regular file on a disk: no folder, no device, no pipe. The name tells a
+// device that the system makes of a file name (NUL, CON, COM1...), wherever
+// that leads; the open handle's type tells a device or a pipe reached by a
+// path of its own ("\\.\pipe\...", a host's /dev/null under Wine).
 bool FileExists(const std::string& path) {
   const std::wstring system_path = SystemPath(path);
   if (IsDeviceName(system_path)) return false;
   HANDLE handle = OpenToLookAt(system_path);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool is_file = GetFileType(handle) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandle(handle, &info) != 0 &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  FILE_ATTRIBUTE_TAG_INFO info;
+  const bool is_file =
+      GetFileType(handle) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info,
+                                   sizeof info) != 0 &&
+      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(handle);
   return is_file;
 }

@@ -284,14 +284,37 @@ class NoFileTest(WindowsNamesTest):
 
     def test_devices_and_pipes_are_no_input_file(self):
         os.mkfifo(self.path("kolejka.txt"))  # no writer: opening it would wait
+        # The host's devices have paths of their own, which only the open
+        # handle's type tells from files.
         for argument in ["nul", "NUL", "con", "aux.csv", "com1",
-                         windows_path(self.path("nul")), "kolejka.txt"]:
+                         windows_path(self.path("nul")), "kolejka.txt",
+                         windows_path("/dev/null"), windows_path("/dev/zero")]:
             with self.subTest(argument=argument):
                 result = self.launch_text(RUBRIK, argument, stdin=b"")
                 self.assertEqual(result.status, 0, result.stderr)
                 self.assertTrue(result.stdout.endswith(rubrik_usage_end()),
                                 result.stdout[-300:])
         self.assertEqual(sorted(os.listdir(self.dir)), ["kolejka.txt"])
+
+    def test_a_device_name_is_no_input_file_even_where_it_leads_to_one(self):
+        # Wine finds a serial port through its prefix: here one that leads to
+        # a plain file, which only the name tells is a device.
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        devices = os.path.join(prefix, "dosdevices")
+        free = [n for n in range(9, 4, -1)
+                if not os.path.lexists(os.path.join(devices, "com%d" % n))]
+        if not os.path.isdir(devices) or not free:
+            harness.skip_for_missing_means(self, "no free serial port name in the Wine prefix")
+        port = "com%d" % free[0]
+        os.symlink(self.write("port.txt", b"a;b\r\n"), os.path.join(devices, port))
+        self.addCleanup(os.remove, os.path.join(devices, port))
+        for argument in [port, port.upper() + ".txt", windows_path(self.path(port))]:
+            with self.subTest(argument=argument):
+                result = self.launch_text(RUBRIK, argument, stdin=b"")
+                self.assertEqual(result.status, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith(rubrik_usage_end()),
+                                result.stdout[-300:])
+        self.assertEqual(os.listdir(self.dir), ["port.txt"])
 
     def test_a_closed_standard_input_ends_the_run_at_the_first_read(self):
         # Where the parent gave no input at all; at its end input is empty.
