@@ -56,6 +56,9 @@ bool PageIsTheInput(const TableRun& run) {
   // an identity of its own (exFAT or FAT through FUSE). Two spellings that
   // both open a file are one file when the folder does not list them both:
   // a folder that tells case apart lists every file by its own spelling.
+  // Only POSIX gets here: Windows folds both paths, so that two spellings
+  // alike but for case are equal and were caught above. The look stays
+  // shared, as every rule of the run is.
   if (platform::LowerCase(run.Page.path) !=
           platform::LowerCase(run.InputPath) ||
       !platform::FileExists(run.Page.path))
