@@ -23,7 +23,7 @@ std::u16string SystemPathForm(std::u16string_view given,
   if (StartsWith(path, u"\\\\?\\")) return path;
   // A short relative path can still be long once the current folder is put
   // in front of it, so the full form decides.
-  const std::u16string whole = WithBackslashes(full);
+  std::u16string whole = WithBackslashes(full);
   if (whole.size() < kLongPath) return path;
   if (StartsWith(whole, u"\\\\?\\")) return whole;
   if (StartsWith(whole, u"\\\\.\\")) return u"\\\\?\\" + whole.substr(4);

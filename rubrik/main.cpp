@@ -58,7 +58,7 @@ bool PageIsTheInput(const TableRun& run) {
   // a folder that tells case apart lists every file by its own spelling.
   // Only POSIX gets here: Windows folds both paths, so that two spellings
   // alike but for case are equal and were caught above. The look stays
-  // shared, as every rule of the run is.
+  // here all the same: the run asks no platform which one it is.
   if (platform::LowerCase(run.Page.path) !=
           platform::LowerCase(run.InputPath) ||
       !platform::FileExists(run.Page.path))
