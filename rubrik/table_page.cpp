@@ -45,7 +45,8 @@ platform::Result<platform::File> OpenPage(const std::string& path, Open open) {
 constexpr std::string_view kLineBreak = "\r\n";
 
 // One line from its pieces, the line break among them. The open answers the
-// existence test itself: one open, one write and one close for a line.
+// existence test itself: one open, one write and one close for a line (and
+// on Windows a look at the opened file, see OpenForAppendOrCreate).
 bool AppendPieces(TablePage& page, std::span<const std::string_view> pieces) {
   platform::Result<platform::File> file =
       OpenPage(page.path, [&page](const std::string& path) {

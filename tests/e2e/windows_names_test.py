@@ -384,7 +384,7 @@ class ConsoleWindowTest(WindowsNamesTest):
         self.assertEqual(href(self.read(os.path.join(folder, "ani0000.htm"))),
                          gallery.encode("utf-8"))
 
-    def test_ctrl_z_typed_at_the_first_prompt_is_the_end_of_input(self):
+    def test_ctrl_z_typed_first_makes_the_answer_empty(self):
         self.write("a.jpg")
         status, shown = run_in_console(RUNNER + [KADRUN, "a.jpg"], self.dir,
                                        [(b"galerie:", b"\x1a\r")])
