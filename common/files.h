@@ -3,7 +3,6 @@
 #define COMMON_FILES_H_
 
 #include <string>
-
 #include <system_error>
 
 // Removes whatever file stands at the path, read-only or hidden ones too;

@@ -182,7 +182,11 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
 // link's target for the link: what follows finds such a link by where the
 // opened handle leads, and refuses it. What is then written, emptied or
 // deleted goes through that very handle, never through the path again, so a
-// link put in place after the look changes nothing.
+// link put in place after the look changes nothing. One gap is Wine's own:
+// it reads where a handle leads apart from the open, so a link swapped in
+// for the open and out again before that read passes the look. The lines'
+// opens compare the file's number instead, and a delete goes by the name
+// Wine read: neither is open to it; the page is made by CREATE_NEW.
 
 namespace {
 
@@ -363,14 +367,14 @@ Result<File> OpenForAppendOrCreate(const std::string& path,
                                    std::optional<FileIdentity>& expected) {
   Result<File> opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ,
                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-  const bool made = opened.error.value() == ERROR_FILE_NOT_FOUND;
-  if (made)
+  const bool gone = opened.error.value() == ERROR_FILE_NOT_FOUND;
+  if (gone)
     opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ, CREATE_NEW,
                   FILE_FLAG_OPEN_REPARSE_POINT);
   if (opened.error) return opened;
   const Result<FileIdentity> found = IdentityOf(opened.value);
   if (found.error) return {File(), found.error};
-  if (made || (!expected && !IsOpenThroughLink(AsHandle(opened.value), path)))
+  if (gone || (!expected && !IsOpenThroughLink(AsHandle(opened.value), path)))
     expected = found.value;
   if (found.value != expected) return {File(), LinkAtPath()};
   return opened;
