@@ -12,6 +12,7 @@
 #define COMMON_PLATFORM_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -113,6 +114,9 @@ bool IsAccessRefused(std::error_code error);
 // No such file, or the path to it leads nowhere (a missing folder, a file
 // used as a folder, a name too long, links that end in no file).
 bool IsNothingThere(std::error_code error);
+// The file is held by another opener (or is a mount point) and cannot be
+// deleted now.
+bool IsInUse(std::error_code error);
 // No room left: a full disk, a quota, a file size limit, or a write that
 // took nothing.
 bool IsDiskFull(std::error_code error);
@@ -167,7 +171,9 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 // Clears the marks that keep a file from being deleted or written.
 [[nodiscard]] std::error_code ResetAttributes(const std::string& path);
 
-// Deletes a file (Windows macro names are avoided on purpose).
+// Deletes a file (Windows macro names are avoided on purpose). Windows: through
+// the handle that was checked to be the folder's own file, never by its path
+// again.
 [[nodiscard]] std::error_code RemoveFile(const std::string& path);
 
 // Creates the file anew (emptying one still there), opened for writing and
@@ -185,15 +191,32 @@ Result<File> CreateNewFile(const std::string& path);
 // What stood at `to` is replaced as itself: a read-only, hidden or system
 // file, and a link (never followed), a FIFO or a device where the system
 // allows it; a folder never. Both paths name entries of one folder.
-std::error_code RenameOver(const std::string& from, const std::string& to);
+[[nodiscard]] std::error_code RenameOver(const std::string& from, const std::string& to);
 
 // Opens an existing file for writing at its end, keeping what it holds.
 // Never follows a symbolic link at the path.
 Result<File> OpenForAppend(const std::string& path);
 
-// Opens the file for writing at its end, creating it when it is missing, in
-// one call. Never follows a symbolic link at the path.
-Result<File> OpenForAppendOrCreate(const std::string& path);
+// Which file an open file is: the same through every name and every open of
+// that file, another for every other file while it exists.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+Result<FileIdentity> IdentityOf(const File& file);
+
+// Opens the file for writing at its end, creating it when it is missing.
+// Never follows a symbolic link at the path. `expected` is the file that
+// should stand there. Windows, where Wine follows the host's links whatever
+// the open asks: another file found at the path is not opened; a file made
+// anew (the old one had gone) becomes the expected one; with none expected,
+// the file found is recorded if it is the folder's own. POSIX: the open
+// refuses a link by itself and a line costs that one call; `expected` is
+// left alone.
+Result<File> OpenForAppendOrCreate(const std::string& path,
+                                   std::optional<FileIdentity>& expected);
 
 // Opens an existing regular file for reading only. Never waits: whatever is
 // not a regular disk file (a FIFO, a device, a folder) counts as a file that

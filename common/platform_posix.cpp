@@ -165,6 +165,10 @@ bool IsNothingThere(std::error_code error) {
   return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP;
 }
 
+bool IsInUse(std::error_code error) {
+  return error.value() == EBUSY || error.value() == ETXTBSY;
+}
+
 bool IsDiskFull(std::error_code error) {
   const int e = error.value();
   return e == ENOSPC || e == EFBIG || e == EDQUOT;
@@ -307,8 +311,17 @@ Result<File> OpenForAppend(const std::string& path) {
   return Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
 }
 
-Result<File> OpenForAppendOrCreate(const std::string& path) {
+Result<File> OpenForAppendOrCreate(const std::string& path,
+                                   std::optional<FileIdentity>&) {
   return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+}
+
+Result<FileIdentity> IdentityOf(const File& file) {
+  struct stat info;
+  if (fstat(Descriptor(file), &info) != 0) return {{}, LastError()};
+  return {{static_cast<std::uint64_t>(info.st_dev),
+           static_cast<std::uint64_t>(info.st_ino)},
+          {}};
 }
 
 // A FIFO put in place of the input would hold a blocking open until a writer

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -239,13 +240,19 @@ std::string Contents(const std::string& path) {
   return text;
 }
 
+// POSIX looks at no identity: the open alone refuses a link.
+platform::Result<platform::File> AppendOrCreate(const std::string& path) {
+  std::optional<platform::FileIdentity> any;
+  return platform::OpenForAppendOrCreate(path, any);
+}
+
 TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
   const std::string page = folder_ + "page.htm";
-  platform::Result<platform::File> file = platform::OpenForAppendOrCreate(page);
+  platform::Result<platform::File> file = AppendOrCreate(page);
   ASSERT_FALSE(file.error);
   EXPECT_EQ(platform::WriteBytes(file.value, "a").value, 1);
   EXPECT_FALSE(file.value.Close());
-  for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend}) {
+  for (auto open : {AppendOrCreate, platform::OpenForAppend}) {
     file = open(page);
     ASSERT_FALSE(file.error);
     EXPECT_EQ(platform::WriteBytes(file.value, "b").value, 1);
@@ -265,7 +272,7 @@ TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
                     (folder_ + "dangling.htm").c_str()),
             0);
   for (const char* name : {"link.htm", "dangling.htm"}) {
-    for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend})
+    for (auto open : {AppendOrCreate, platform::OpenForAppend})
       EXPECT_EQ(open(folder_ + name).error.value(), ELOOP) << name;
   }
   EXPECT_EQ(Contents(folder_ + "outside.htm"), "");
@@ -273,7 +280,7 @@ TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
 
   // A FIFO with no reader refuses at once instead of waiting for one.
   ASSERT_EQ(mkfifo((folder_ + "fifo.htm").c_str(), 0644), 0);
-  for (auto open : {platform::OpenForAppendOrCreate, platform::OpenForAppend})
+  for (auto open : {AppendOrCreate, platform::OpenForAppend})
     EXPECT_EQ(open(folder_ + "fifo.htm").error.value(), ENXIO);
 }
 
@@ -286,8 +293,7 @@ TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
     expected += texts.back();
   }
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
-  platform::Result<platform::File> file =
-      platform::OpenForAppendOrCreate(folder_ + "page.htm");
+  platform::Result<platform::File> file = AppendOrCreate(folder_ + "page.htm");
   ASSERT_FALSE(file.error);
   const platform::Result<std::int64_t> written =
       platform::WriteGather(file.value, pieces);

@@ -3,6 +3,7 @@
 // names without regard to case.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "folder_search.h"
 #include "long_path.h"
@@ -64,28 +65,20 @@ HANDLE OpenToLookAt(const std::wstring& system_path, DWORD flags = 0) {
                      nullptr);
 }
 
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-};
-
-bool IdentityAt(const std::wstring& system_path, FileIdentity* id) {
-  HANDLE handle = OpenToLookAt(system_path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(handle, &info) != 0;
-  CloseHandle(handle);
-  if (!ok) return false;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index_high = info.nFileIndexHigh;
-  id->index_low = info.nFileIndexLow;
-  return true;
+  if (GetFileInformationByHandle(handle, &info) == 0) return std::nullopt;
+  return FileIdentity{
+      info.dwVolumeSerialNumber,
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.index_high == b.index_high &&
-         a.index_low == b.index_low;
+std::optional<FileIdentity> IdentityAt(const std::wstring& system_path) {
+  HANDLE handle = OpenToLookAt(system_path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> id = IdentityOfHandle(handle);
+  CloseHandle(handle);
+  return id;
 }
 
 }  // namespace
@@ -112,25 +105,29 @@ Result<std::string> CurrentDirectory() {
   return {Narrow(*current), {}};
 }
 
-// A regular file on a disk: no folder, no device, no pipe.
+// A regular file on a disk: no folder, no device, no pipe. The name tells a
+// device that the system makes of a file name (NUL, CON, COM1...), wherever
+// that leads; the open handle's type tells a device or a pipe reached by a
+// path of its own ("\\.\pipe\...", a host's /dev/null under Wine).
 bool FileExists(const std::string& path) {
   const std::wstring system_path = SystemPath(path);
   if (IsDeviceName(system_path)) return false;
   HANDLE handle = OpenToLookAt(system_path);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool is_file = GetFileType(handle) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandle(handle, &info) != 0 &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  FILE_ATTRIBUTE_TAG_INFO info;
+  const bool is_file =
+      GetFileType(handle) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info,
+                                   sizeof info) != 0 &&
+      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(handle);
   return is_file;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (!FileExists(a) || !FileExists(b)) return false;
-  FileIdentity first, second;
-  return IdentityAt(SystemPath(a), &first) &&
-         IdentityAt(SystemPath(b), &second) && SameIdentity(first, second);
+  const std::optional<FileIdentity> first = IdentityAt(SystemPath(a));
+  return first && first == IdentityAt(SystemPath(b));
 }
 
 namespace {
@@ -178,12 +175,18 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
   return found;
 }
 
-// ---- Links ----------------------------------------------------------------
+// ---- Links: the Wine workaround -------------------------------------------
 // Windows opens a link as itself where asked (FILE_FLAG_OPEN_REPARSE_POINT),
-// and the functions below would need no more. Wine follows the host's
-// symbolic links whatever the open asks, shows no reparse attribute and
-// deletes a link's target for the link: what follows finds such a link by
-// where the opened handle leads, and refuses it.
+// and the opens below would need no more. Wine follows the host's symbolic
+// links whatever the open asks, shows no reparse attribute and deletes a
+// link's target for the link: what follows finds such a link by where the
+// opened handle leads, and refuses it. What is then written, emptied or
+// deleted goes through that very handle, never through the path again, so a
+// link put in place after the look changes nothing. One gap is Wine's own:
+// it reads where a handle leads apart from the open, so a link swapped in
+// for the open and out again before that read passes the look. The lines'
+// opens compare the file's number instead, and a delete goes by the name
+// Wine read: neither is open to it; the page is made by CREATE_NEW.
 
 namespace {
 
@@ -192,12 +195,37 @@ namespace {
 // have the attributes reset, and those of a link's target with them.
 std::error_code LinkAtPath() { return Win32Error(ERROR_CANT_RESOLVE_FILENAME); }
 
-std::wstring FinalPathOf(HANDLE handle) {
+// The object's own name: "\??\" and a drive's path under Wine, the
+// device's name ("\Device\...") on Windows; empty when the host cannot give
+// it (Wine: a target path longer than the host's PATH_MAX).
+std::optional<std::wstring> ObjectNameOf(HANDLE handle) {
+  std::vector<std::uint64_t> buffer(512);  // aligned for the answer's header
+  for (;;) {
+    ULONG needed = 0;
+    const ULONG size = static_cast<ULONG>(buffer.size() * sizeof buffer[0]);
+    const NTSTATUS status = NtQueryObject(handle, ObjectNameInformation,
+                                          buffer.data(), size, &needed);
+    if (status == 0) break;
+    if (needed <= size) return std::nullopt;
+    buffer.resize(needed / sizeof buffer[0] + 1);
+  }
+  const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+  if (name->Length == 0) return std::nullopt;
+  const std::wstring_view text(name->Buffer, name->Length / sizeof(wchar_t));
+  if (StartsWith(text, L"\\??\\"))
+    return L"\\\\?\\" + std::wstring(text.substr(4));
+  return L"\\\\?\\GLOBALROOT" + std::wstring(text);
+}
+
+// Where the handle leads, as a path the W functions take. Wine's
+// GetFinalPathNameByHandleW gives nothing past MAX_PATH: the object's name
+// stands in for it.
+std::optional<std::wstring> FinalPathOf(HANDLE handle) {
   const std::optional<std::wstring> path =
       ReadGrowing([handle](wchar_t* buffer, DWORD size) {
         return GetFinalPathNameByHandleW(handle, buffer, size, 0);
       });
-  return path ? *path : std::wstring();
+  return path ? path : ObjectNameOf(handle);
 }
 
 // The folder part of a full path; a drive's root keeps its "\".
@@ -221,14 +249,14 @@ bool IsReparsePoint(HANDLE handle) {
 }
 
 // Whether a handle opened at `path` is open on a file of another name or
-// folder: what a link led to. Windows opens a link as itself where asked
-// (FILE_FLAG_OPEN_REPARSE_POINT); Wine follows the host's links all the
-// same. Only a clear difference counts: what cannot be looked at is taken
-// as it stands.
+// folder: what a link led to. What cannot be told counts as elsewhere: a
+// final path Wine cannot give (the target's full path is longer than the
+// host allows, or holds a name the host cannot show) may lead anywhere.
 bool LeadsElsewhere(HANDLE handle, const std::string& path) {
-  const std::wstring final_path = FinalPathOf(handle);
-  const size_t cut = final_path.find_last_of(L'\\');
-  if (cut == std::wstring::npos) return false;
+  const std::optional<std::wstring> final_path = FinalPathOf(handle);
+  if (!final_path) return true;
+  const size_t cut = final_path->find_last_of(L'\\');
+  if (cut == std::wstring::npos) return true;
   // The entry's long name, which a short name given in the path stands for.
   std::wstring entry_name;
   SearchFolder(path, [&](std::wstring_view name, DWORD) {
@@ -236,12 +264,12 @@ bool LeadsElsewhere(HANDLE handle, const std::string& path) {
     return false;
   });
   if (!entry_name.empty() &&
-      !NamesMatch(entry_name, std::wstring_view(final_path).substr(cut + 1)))
+      !NamesMatch(entry_name, std::wstring_view(*final_path).substr(cut + 1)))
     return true;
-  FileIdentity opened_in, asked_in;
-  return IdentityAt(FolderOfFullPath(final_path), &opened_in) &&
-         IdentityAt(FolderOfFullPath(FullPath(SystemPath(path))), &asked_in) &&
-         !SameIdentity(opened_in, asked_in);
+  const std::optional<FileIdentity> opened_in =
+      IdentityAt(FolderOfFullPath(*final_path));
+  return !opened_in ||
+         opened_in != IdentityAt(FolderOfFullPath(FullPath(SystemPath(path))));
 }
 
 bool IsOpenThroughLink(HANDLE handle, const std::string& path) {
@@ -257,26 +285,35 @@ std::error_code ResetAttributes(const std::string& path) {
              : LastError();
 }
 
+// Deleted through the handle that was looked at. A Windows link is deleted
+// as itself; a host's link that Wine followed is left standing (its target
+// would go), and the create after it refuses it.
 std::error_code RemoveFile(const std::string& path) {
-  // Wine deletes what a host's link leads to rather than the link: such a
-  // link is left standing, and the create after it refuses it. A Windows
-  // link is deleted as itself.
-  const std::wstring system_path = SystemPath(path);
-  HANDLE handle = OpenToLookAt(system_path, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (handle != INVALID_HANDLE_VALUE) {
-    const bool followed =
-        !IsReparsePoint(handle) && LeadsElsewhere(handle, path);
-    CloseHandle(handle);
-    if (followed) return LinkAtPath();
-  }
-  return DeleteFileW(system_path.c_str()) != 0 ? std::error_code()
-                                               : LastError();
+  Result<File> opened =
+      Open(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) return opened.error;
+  const HANDLE handle = AsHandle(opened.value);
+  if (!IsReparsePoint(handle) && LeadsElsewhere(handle, path))
+    return LinkAtPath();
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                 sizeof disposition) == 0)
+    return LastError();
+  return opened.value.Close();
 }
 
 std::error_code File::Close() {
   if (!IsOpen()) return {};
   HANDLE handle = ToHandle(std::exchange(native_, kNone));
   return CloseHandle(handle) != 0 ? std::error_code() : LastError();
+}
+
+Result<FileIdentity> IdentityOf(const File& file) {
+  const std::optional<FileIdentity> id = IdentityOfHandle(AsHandle(file));
+  if (!id) return {{}, LastError()};
+  return {*id, {}};
 }
 
 // Made new where nothing stands at the path: CREATE_NEW also refuses every
@@ -303,6 +340,13 @@ Result<File> CreateEmptyFile(const std::string& path) {
   return opened;
 }
 
+// CREATE_NEW refuses every link, even one that leads nowhere: nothing is
+// opened that was there before.
+Result<File> CreateNewFile(const std::string& path) {
+  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+              FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
 // A link at the path is opened as itself, never followed.
 Result<File> OpenForAppend(const std::string& path) {
   Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ,
@@ -317,9 +361,23 @@ Result<File> OpenForAppend(const std::string& path) {
 }
 
 // With the right to append alone, every write goes to the end of the file.
-Result<File> OpenForAppendOrCreate(const std::string& path) {
-  return Open(path, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
-              FILE_FLAG_OPEN_REPARSE_POINT);
+// The file found must be the expected one; one that has gone is made again
+// by the create that refuses every link.
+Result<File> OpenForAppendOrCreate(const std::string& path,
+                                   std::optional<FileIdentity>& expected) {
+  Result<File> opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  const bool gone = opened.error.value() == ERROR_FILE_NOT_FOUND;
+  if (gone)
+    opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ, CREATE_NEW,
+                  FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) return opened;
+  const Result<FileIdentity> found = IdentityOf(opened.value);
+  if (found.error) return {File(), found.error};
+  if (gone || (!expected && !IsOpenThroughLink(AsHandle(opened.value), path)))
+    expected = found.value;
+  if (found.value != expected) return {File(), LinkAtPath()};
+  return opened;
 }
 
 // A pipe, a device or a folder in place of the input counts as a file that

@@ -107,10 +107,10 @@ InputState& Input() {
   return input;
 }
 
-constexpr wchar_t kCtrlZ = 26;
-
-// One read from a console window. A read that begins with Ctrl-Z is the
-// end of input, as a console read of bytes gives it.
+// One read from a console window: at most one line, cut into reads of 2,048
+// characters. A typed Ctrl-Z comes as character 26 wherever it stands, and
+// the line reader ends the line's text there; only a read of nothing (Wine
+// gives one for Ctrl-C) is the end of input.
 Result<bool> ReadConsoleText(HANDLE handle, InputState& in) {
   wchar_t buffer[2048];
   DWORD start = 0;
@@ -119,11 +119,7 @@ Result<bool> ReadConsoleText(HANDLE handle, InputState& in) {
   DWORD got = 0;
   if (ReadConsoleW(handle, buffer + start, 2048 - start, &got, nullptr) == 0)
     return {false, LastError()};
-  DWORD mode = 0;
-  if (got == 0 ||
-      (buffer[start] == kCtrlZ && GetConsoleMode(handle, &mode) != 0 &&
-       (mode & ENABLE_PROCESSED_INPUT) != 0))
-    return {false, {}};
+  if (got == 0) return {false, {}};
   const std::u16string units(buffer, buffer + start + got);
   const size_t complete = utf::CompleteUnits(units);
   if (complete < units.size()) in.held_surrogate = buffer[complete];
@@ -248,6 +244,10 @@ bool IsAccessRefused(std::error_code error) {
 bool IsNothingThere(std::error_code error) {
   return error.value() == ERROR_FILE_NOT_FOUND ||
          error.value() == ERROR_PATH_NOT_FOUND;
+}
+
+bool IsInUse(std::error_code error) {
+  return error.value() == ERROR_SHARING_VIOLATION;
 }
 
 bool IsDiskFull(std::error_code error) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -126,13 +127,14 @@ TEST(Win32ProcessTest, ModuleNameKeepsItsExtension) {
   EXPECT_EQ(platform::ModuleName(), "common_tests.exe");
 }
 
-TEST(Win32ErrorTest, WindowsNumbersAreTheTableCodes) {
-  for (int code : {2, 3, 4, 5, 32, 109, 1117})
-    EXPECT_EQ(platform::InOutErrorCode(Win32Error(code)), code);
+TEST(Win32ErrorTest, AFullDiskIsReportedAsOne) {
   // A full disk (a write that took nothing too) is "Disk full" in the report.
   EXPECT_EQ(
       InOutErrorMessage(platform::InOutErrorCode(Win32Error(ERROR_DISK_FULL))),
       "Disk full");
+}
+
+TEST(Win32ErrorTest, SystemTextsHaveNoLineBreakAtTheEnd) {
   const std::string text = platform::SystemErrorText(Win32Error(2));
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
@@ -264,6 +266,48 @@ TEST_F(Win32Folder, FilesAndFoldersAreToldApart) {
   EXPECT_FALSE(platform::SameFile(folder_ + "dane.txt", folder_ + "sub.txt"));
 }
 
+// Where the full path is "\\.\" and a name alone, the system means the
+// device of that name, whatever folder it was given in.
+TEST_F(Win32Folder, DeviceNamesAreToldByTheirFullPath) {
+  const std::wstring folder = platform::Widen(folder_);
+  for (const std::wstring& path :
+       {std::wstring(L"NUL"), std::wstring(L"con"), std::wstring(L"COM1"),
+        folder + L"con", folder + L"nul", std::wstring(L"\\\\.\\NUL")})
+    EXPECT_TRUE(platform::IsDeviceName(path)) << platform::Narrow(path);
+  Touch("dane.txt");
+  for (const std::wstring& path :
+       {folder + L"dane.txt", folder + L"console", folder + L"con\\x",
+        std::wstring(L"\\\\?\\") + folder + L"con",
+        std::wstring(L"\\\\.\\pipe\\kadrun"), std::wstring(L"\\\\.\\c:\\nul")})
+    EXPECT_FALSE(platform::IsDeviceName(path)) << platform::Narrow(path);
+}
+
+// A named pipe has a path of its own and opens like a file: only the type of
+// the open handle tells it is none.
+TEST_F(Win32Folder, ANamedPipeIsNoFile) {
+  const std::string name =
+      "\\\\.\\pipe\\platform_test_" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe =
+      CreateNamedPipeW(platform::Widen(name).c_str(), PIPE_ACCESS_DUPLEX,
+                       PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(platform::FileExists(name));
+  CloseHandle(pipe);
+}
+
+TEST_F(Win32Folder, FailedCallsGiveTheMessagesOfTheTable) {
+  std::filesystem::create_directory(dir_ / "dir.htm");
+  const auto message = [](std::error_code error) {
+    return InOutErrorMessage(platform::InOutErrorCode(error));
+  };
+  EXPECT_EQ(message(platform::OpenForReading(folder_ + "none.txt").error),
+            "File not found");
+  EXPECT_EQ(message(platform::OpenForReading(folder_ + "none\\dane.txt").error),
+            "Invalid filename");
+  EXPECT_EQ(message(platform::OpenForAppend(folder_ + "dir.htm").error),
+            "File access denied");
+}
+
 TEST_F(Win32Folder, ClearTargetRemovesReadOnlyFilesButNoFolder) {
   Touch("old.htm");
   std::filesystem::permissions(dir_ / "old.htm",
@@ -299,9 +343,10 @@ TEST_F(Win32Folder, CreatingEmptiesAFileThatIsStillThere) {
 }
 
 TEST_F(Win32Folder, AppendOrCreateMakesTheFileOnceAndAddsAtTheEnd) {
+  std::optional<platform::FileIdentity> made;
   for (const char* line : {"<HTML>", "<HEAD>"}) {
     platform::Result<platform::File> page =
-        platform::OpenForAppendOrCreate(folder_ + "page.htm");
+        platform::OpenForAppendOrCreate(folder_ + "page.htm", made);
     ASSERT_FALSE(page.error);
     // Others may read the page while a line goes in.
     EXPECT_FALSE(platform::OpenForReading(folder_ + "page.htm").error);
@@ -315,7 +360,8 @@ TEST_F(Win32Folder, AppendOrCreateMakesTheFileOnceAndAddsAtTheEnd) {
   EXPECT_EQ(Contents("page.htm"), "<HTML>\r\n<HEAD>\r\n");
   // A folder at the path takes no line.
   std::filesystem::create_directory(dir_ / "dir.htm");
-  EXPECT_TRUE(platform::OpenForAppendOrCreate(folder_ + "dir.htm").error);
+  std::optional<platform::FileIdentity> none;
+  EXPECT_TRUE(platform::OpenForAppendOrCreate(folder_ + "dir.htm", none).error);
 }
 
 TEST_F(Win32Folder, AppendKeepsWhatTheFileHolds) {

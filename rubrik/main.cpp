@@ -17,7 +17,7 @@ namespace {
 struct TableRun {
   std::string InputPath;
   std::string StartDir;
-  std::string OutputPath;
+  TablePage Page;  // its path, and which file ClearPage left there
   std::string FirstLine;
   std::string Separator;
   std::int64_t ColumnCount = 0;
@@ -30,12 +30,12 @@ struct TableRun {
 
 void WritePageLine(TableRun& run, std::string_view line) {
   if (run.OldPageStays) return;
-  if (!AppendLine(run.OutputPath, line)) run.PageIncomplete = true;
+  if (!AppendLine(run.Page, line)) run.PageIncomplete = true;
 }
 
 void WriteCellLine(TableRun& run, const CellLine& line) {
   if (run.OldPageStays) return;
-  if (!AppendCellLine(run.OutputPath, line)) run.PageIncomplete = true;
+  if (!AppendCellLine(run.Page, line)) run.PageIncomplete = true;
 }
 
 void WriteUsage() {
@@ -50,22 +50,25 @@ void WriteUsage() {
 // The page would take the input's place: clearing it would destroy the data
 // before a single row is read.
 bool PageIsTheInput(const TableRun& run) {
-  if (run.OutputPath == run.InputPath ||
-      platform::SameFile(run.InputPath, run.OutputPath))
+  if (run.Page.path == run.InputPath ||
+      platform::SameFile(run.InputPath, run.Page.path))
     return true;
   // A file system that ignores case may still give each spelling of a name
   // an identity of its own (exFAT or FAT through FUSE). Two spellings that
   // both open a file are one file when the folder does not list them both:
   // a folder that tells case apart lists every file by its own spelling.
-  if (platform::LowerCase(run.OutputPath) !=
+  // Only POSIX gets here: Windows folds both paths, so that two spellings
+  // alike but for case are equal and were caught above. The look stays
+  // here all the same: the run asks no platform which one it is.
+  if (platform::LowerCase(run.Page.path) !=
           platform::LowerCase(run.InputPath) ||
-      !platform::FileExists(run.OutputPath))
+      !platform::FileExists(run.Page.path))
     return false;
-  const std::string folder = FolderPart(run.OutputPath);
+  const std::string folder = FolderPart(run.Page.path);
   auto listed = [&folder](std::string_view path) {
     return platform::FolderHasEntryNamed(folder, path.substr(folder.size()));
   };
-  return !listed(run.OutputPath) || !listed(run.InputPath);
+  return !listed(run.Page.path) || !listed(run.InputPath);
 }
 
 void WriteRefusal(const TableRun& run) {
@@ -104,7 +107,7 @@ void WriteRow(TableRun& run) {
 void WritePageFailure(const TableRun& run) {
   console::WriteBlankLine();
   console::WriteLine("BLAD -?Nie udalo sie zapisac tabeli HTML w pliku " +
-                     console::QuotedValue(run.OutputPath));
+                     console::QuotedValue(run.Page.path));
   console::WriteLine("       Strona nie powstala albo jest niepelna.");
   console::WaitForEnter();
 }
@@ -132,7 +135,7 @@ int RunTable() {
   console::WriteBlankLine();
   console::WriteLine("Odczytuje dane z pliku tekstowego " +
                      console::QuotedValue(run.InputPath));
-  run.OutputPath = TablePagePath(run.InputPath);
+  run.Page.path = TablePagePath(run.InputPath);
   run.Input = ExamineInput(run.InputPath);
   run.FirstLine = ReadFirstLine(run.InputPath, run.Input.form);
   run.Separator = ChooseSeparator(run.FirstLine);
@@ -147,7 +150,7 @@ int RunTable() {
                      ".");
   console::WriteBlankLine();
   console::WriteLine("Tabela HTML zostanie zapisana w pliku " +
-                     console::QuotedValue(run.OutputPath));
+                     console::QuotedValue(run.Page.path));
   if (PageIsTheInput(run)) {
     WriteRefusal(run);
     return 0;
@@ -155,7 +158,7 @@ int RunTable() {
   console::WriteText("Generuje tabele HTML, prosze czekac.");
   console::Flush();
 
-  if (!ClearPage(run.OutputPath)) {
+  if (!ClearPage(run.Page)) {
     run.OldPageStays = true;
     run.PageIncomplete = true;
   }

@@ -46,13 +46,14 @@ int AsOtherUser(const std::function<bool()>& step) {
 }
 
 TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
-  const std::string page = Write("dane.htm", "old\r\n");
+  TablePage table_page{Write("dane.htm", "old\r\n")};
+  const std::string& page = table_page.path;
   if (geteuid() == 0) {
     ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(page.c_str(), 65534, 65534), 0);
   }
   ASSERT_EQ(chmod(page.c_str(), 0444), 0);
-  EXPECT_EQ(AsOtherUser([&] { return AppendLine(page, "new"); }), 1);
+  EXPECT_EQ(AsOtherUser([&] { return AppendLine(table_page, "new"); }), 1);
   EXPECT_EQ(Read(page), "old\r\nnew\r\n");
   struct stat info;
   ASSERT_EQ(stat(page.c_str(), &info), 0);
@@ -60,15 +61,16 @@ TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
   // Where the open goes through (root), the marks are left as they are.
   if (geteuid() == 0) {
     ASSERT_EQ(chmod(page.c_str(), 0444), 0);
-    EXPECT_TRUE(AppendLine(page, "root"));
+    EXPECT_TRUE(AppendLine(table_page, "root"));
     ASSERT_EQ(stat(page.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
   }
 }
 
 TEST_F(PosixFilesTest, AFullDiskLosesTheLine) {
-  EXPECT_FALSE(AppendLine("/dev/full", "<HTML>"));
-  EXPECT_FALSE(AppendCellLine("/dev/full", DataCellLine("x")));
+  TablePage page{"/dev/full"};
+  EXPECT_FALSE(AppendLine(page, "<HTML>"));
+  EXPECT_FALSE(AppendCellLine(page, DataCellLine("x")));
 }
 
 TEST_F(PosixFilesTest, ALinkThatCannotBeRemovedTakesNoLine) {
@@ -76,7 +78,7 @@ TEST_F(PosixFilesTest, ALinkThatCannotBeRemovedTakesNoLine) {
   const std::string old_page = Write("dane.htm", "old content\r\n");
   int fd = open(old_page.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  const std::string page = "/proc/self/fd/" + std::to_string(fd);
+  TablePage page{"/proc/self/fd/" + std::to_string(fd)};
   (void)ClearPage(page);
   EXPECT_FALSE(AppendLine(page, "<HTML>"));
   EXPECT_FALSE(AppendCellLine(page, HeaderCellLine("x")));
@@ -85,13 +87,13 @@ TEST_F(PosixFilesTest, ALinkThatCannotBeRemovedTakesNoLine) {
 }
 
 TEST_F(PosixFilesTest, AnAppendOnlyOldPageIsNeitherDeletedNorEmptied) {
-  const std::string page = Write("dane.htm", "old content\r\n");
-  const std::string attribute = "chattr +a '" + page + "' 2>/dev/null";
+  TablePage page{Write("dane.htm", "old content\r\n")};
+  const std::string attribute = "chattr +a '" + page.path + "' 2>/dev/null";
   if (std::system(attribute.c_str()) != 0)
     GTEST_SKIP() << "SKIPPED: chattr +a does not work in " << dir_;
   EXPECT_FALSE(ClearPage(page));
-  EXPECT_EQ(std::system(("chattr -a '" + page + "'").c_str()), 0);
-  EXPECT_EQ(Read(page), "old content\r\n");
+  EXPECT_EQ(std::system(("chattr -a '" + page.path + "'").c_str()), 0);
+  EXPECT_EQ(Read(page.path), "old content\r\n");
 }
 
 TEST_F(PosixFilesTest, FirstLineReaderLeavesNoDescriptorOpen) {

@@ -19,9 +19,8 @@ namespace {
 
 // An open that was refused is tried once more after the attribute reset: a
 // read-only page must still take its line. The usual open costs one call.
-platform::Result<platform::File> OpenPage(
-    const std::string& path,
-    platform::Result<platform::File> (*open)(const std::string&)) {
+template <typename Open>
+platform::Result<platform::File> OpenPage(const std::string& path, Open open) {
   platform::Result<platform::File> page = open(path);
   if (!page.error || !platform::IsAccessRefused(page.error)) return page;
   // The second open tells whether the reset helped.
@@ -32,49 +31,61 @@ platform::Result<platform::File> OpenPage(
 constexpr std::string_view kLineBreak = "\r\n";
 
 // One line from its pieces, the line break among them. The open answers the
-// existence test itself: one open, one write and one close for a line.
-bool AppendPieces(const std::string& path,
-                  std::span<const std::string_view> pieces) {
-  platform::Result<platform::File> page =
-      OpenPage(path, platform::OpenForAppendOrCreate);
-  if (page.error) return false;
+// existence test itself: one open, one write and one close for a line (and
+// on Windows a look at the opened file, see OpenForAppendOrCreate).
+bool AppendPieces(TablePage& page, std::span<const std::string_view> pieces) {
+  platform::Result<platform::File> file =
+      OpenPage(page.path, [&page](const std::string& path) {
+        return platform::OpenForAppendOrCreate(path, page.made);
+      });
+  if (file.error) return false;
   const platform::Result<std::int64_t> written =
-      platform::WriteGather(page.value, pieces);
-  const bool closed = !page.value.Close();
+      platform::WriteGather(file.value, pieces);
+  const bool closed = !file.value.Close();
   return !written.error && closed;
+}
+
+// Records which file the page is, then closes it.
+bool RecordAndClose(TablePage& page, platform::File& file) {
+  const platform::Result<platform::FileIdentity> made =
+      platform::IdentityOf(file);
+  if (!made.error) page.made = made.value;
+  const bool closed = !file.Close();
+  return !made.error && closed;
 }
 
 }  // namespace
 
-bool ClearPage(const std::string& path) {
-  ClearTarget(path);
-  // What still stands at the path could not be deleted (an immutable folder,
-  // a file in use). It is emptied instead; what cannot be emptied either
-  // keeps what it holds.
-  platform::Result<platform::File> page =
-      OpenPage(path, platform::OpenForAppend);
-  if (page.error) {
-    if (!platform::IsNothingThere(page.error)) return false;
-    // The page is made here, by the create that refuses any link at the
-    // path: the lines' opens, which create too, need not look again.
-    page = platform::CreateEmptyFile(path);
-    if (page.error) return false;
-    return !page.value.Close();
+bool ClearPage(TablePage& page) {
+  const std::error_code kept = DeleteTarget(page.path);
+  if (!kept || platform::IsNothingThere(kept)) {
+    // Made by the create that refuses whatever stands at the path, a link
+    // included, so that the file the lines then look for is one this run
+    // made: what appears there after the delete is someone else's.
+    platform::Result<platform::File> file = platform::CreateNewFile(page.path);
+    return !file.error && RecordAndClose(page, file.value);
   }
-  const bool emptied = !platform::TruncateFile(page.value);
-  const bool closed = !page.value.Close();
-  return emptied && closed;
+  // An old page that refused to go (an immutable folder, a file in use) is
+  // emptied instead; what cannot be emptied either keeps what it holds.
+  // Anything else left standing (a link) takes no line.
+  if (!platform::IsAccessRefused(kept) && !platform::IsInUse(kept))
+    return false;
+  platform::Result<platform::File> file =
+      OpenPage(page.path, platform::OpenForAppend);
+  if (file.error) return false;
+  const bool emptied = !platform::TruncateFile(file.value);
+  return RecordAndClose(page, file.value) && emptied;
 }
 
-bool AppendLine(const std::string& path, std::string_view line) {
+bool AppendLine(TablePage& page, std::string_view line) {
   const std::array<std::string_view, 2> pieces = {line, kLineBreak};
-  return AppendPieces(path, pieces);
+  return AppendPieces(page, pieces);
 }
 
-bool AppendCellLine(const std::string& path, const CellLine& line) {
+bool AppendCellLine(TablePage& page, const CellLine& line) {
   const std::array<std::string_view, 4> pieces = {line.before, line.cell,
                                                   line.after, kLineBreak};
-  return AppendPieces(path, pieces);
+  return AppendPieces(page, pieces);
 }
 
 std::string PageDateText(const platform::Date& date,

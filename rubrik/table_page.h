@@ -3,6 +3,7 @@
 #ifndef RUBRIK_TABLE_PAGE_H_
 #define RUBRIK_TABLE_PAGE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +13,28 @@
 // The input path without its extension, followed by ".htm".
 std::string TablePagePath(std::string_view input_path);
 
-// Leaves an empty page at the path for the new lines. An old page that could
-// not be deleted is emptied instead, so new lines never follow old content;
-// false when something still stands at the path that could not be emptied, or
-// no page could be made there (then it must take no line).
-bool ClearPage(const std::string& path);
+// The page being written: its path, and which file ClearPage left there, so
+// that each line's open can tell the page from whatever else may have taken
+// its place since (a link put there while the run goes on).
+struct TablePage {
+  std::string path;
+  std::optional<platform::FileIdentity> made = std::nullopt;  // ClearPage's
+};
 
-// Adds `line` and CR LF to the end of the file, creating it when it is
-// missing; the file is opened and closed within the call. Never follows a
-// symbolic link at the path. False when the line did not get written whole (a
-// missing folder, a folder at the path, a full disk, a failed close...).
-bool AppendLine(const std::string& path, std::string_view line);
+// Leaves an empty page at the path for the new lines and records it: a new
+// file, made where the old one was deleted. An old page that refused to go
+// is emptied instead, so new lines never follow old content; false when
+// something still stands at the path that could not be emptied, or no page
+// could be made there (then it must take no line).
+bool ClearPage(TablePage& page);
+
+// Adds `line` and CR LF to the end of the page, making it again when it has
+// gone; the file is opened and closed within the call. Never follows a
+// symbolic link at the path, and never writes into another file than the
+// page (see OpenForAppendOrCreate). False when the line did not get written
+// whole (a missing folder, a folder or another file at the path, a full
+// disk, a failed close...).
+bool AppendLine(TablePage& page, std::string_view line);
 
 // A cell line as it reaches the page: the fixed text before the cell, the
 // cell itself (a view into the input line, never copied) and the fixed text
@@ -35,7 +47,7 @@ struct CellLine {
 
 // AppendLine of a cell line: its pieces reach the file in one write, without
 // being joined into a copy first.
-bool AppendCellLine(const std::string& path, const CellLine& line);
+bool AppendCellLine(TablePage& page, const CellLine& line);
 
 // "d mmmm yyyy": the day without a leading zero, the month's full name, the
 // year in four digits.

@@ -147,15 +147,15 @@ TEST(TablePageTest, PagePathReplacesTheExtension) {
 using AppendLineTest = TestFolder;
 
 TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
-  const std::string page = Path("dane.htm");
+  TablePage page{Path("dane.htm")};
   EXPECT_TRUE(AppendLine(page, "<HTML>"));
-  EXPECT_EQ(Read(page), "<HTML>\r\n");
+  EXPECT_EQ(Read(page.path), "<HTML>\r\n");
   EXPECT_TRUE(AppendLine(page, ""));
   EXPECT_TRUE(AppendLine(page, "a\xFF"));
   EXPECT_TRUE(AppendCellLine(page, DataCellLine("")));
   EXPECT_TRUE(AppendCellLine(page, HeaderCellLine("<B>x</B>")));
   EXPECT_EQ(
-      Read(page),
+      Read(page.path),
       "<HTML>\r\n\r\na\xFF\r\n" + Indent(10) + "<TD>&nbsp;&nbsp;</TD>\r\n" +
           Indent(10) +
           R"(<TD ALIGN="center" BGCOLOR="#CCCCCC"><B>&nbsp;<B>x</B>&nbsp;</B></TD>)"
@@ -163,10 +163,10 @@ TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
 }
 
 TEST_F(AppendLineTest, AReadOnlyPageStillTakesTheLine) {
-  const std::string page = Write("dane.htm", "old\r\n");
-  std::filesystem::permissions(page, std::filesystem::perms::owner_read);
+  TablePage page{Write("dane.htm", "old\r\n")};
+  std::filesystem::permissions(page.path, std::filesystem::perms::owner_read);
   EXPECT_TRUE(AppendLine(page, "new"));
-  EXPECT_EQ(Read(page), "old\r\nnew\r\n");
+  EXPECT_EQ(Read(page.path), "old\r\nnew\r\n");
 }
 
 TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
@@ -177,8 +177,9 @@ TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
       Path("missing") + platform::PathSeparator() + "a.htm",  // no such folder
   };
   for (const std::string& path : paths) {
-    EXPECT_FALSE(AppendLine(path, "<HTML>")) << path;
-    EXPECT_FALSE(AppendLine(path, "<HTML>")) << path;  // and again next time
+    TablePage page{path};
+    EXPECT_FALSE(AppendLine(page, "<HTML>")) << path;
+    EXPECT_FALSE(AppendLine(page, "<HTML>")) << path;  // and again next time
   }
   EXPECT_TRUE(std::filesystem::is_empty(Path("folder.htm")));
   EXPECT_FALSE(std::filesystem::exists(Path("missing")));
@@ -188,19 +189,31 @@ using ClearPageTest = TestFolder;
 
 // What the lines then append to is a new, empty page of the folder's own.
 TEST_F(ClearPageTest, AnOldPageMakesWayForAnEmptyOne) {
-  const std::string page = Write("dane.htm", "old page\r\n");
-  std::filesystem::permissions(page, std::filesystem::perms::owner_read);
+  TablePage page{Write("dane.htm", "old page\r\n")};
+  std::filesystem::permissions(page.path, std::filesystem::perms::owner_read);
   EXPECT_TRUE(ClearPage(page));
-  EXPECT_EQ(std::filesystem::file_size(page), 0u);
-  EXPECT_NE(std::filesystem::status(page).permissions() &
+  EXPECT_EQ(std::filesystem::file_size(page.path), 0u);
+  EXPECT_NE(std::filesystem::status(page.path).permissions() &
                 std::filesystem::perms::owner_write,
             std::filesystem::perms::none);
   EXPECT_TRUE(ClearPage(page));  // an empty page stays empty
-  EXPECT_EQ(std::filesystem::file_size(page), 0u);
+  EXPECT_EQ(std::filesystem::file_size(page.path), 0u);
+}
+
+// A page deleted while the run goes on is made again by the next line.
+TEST_F(ClearPageTest, APageThatHasGoneIsMadeAgain) {
+  TablePage page{Path("dane.htm")};
+  ASSERT_TRUE(ClearPage(page));
+  EXPECT_TRUE(AppendLine(page, "<HTML>"));
+  std::filesystem::remove(page.path);
+  EXPECT_TRUE(AppendLine(page, "<HEAD>"));
+  EXPECT_TRUE(AppendLine(page, "<BODY>"));
+  EXPECT_EQ(Read(page.path), "<HEAD>\r\n<BODY>\r\n");
 }
 
 TEST_F(ClearPageTest, NoPageWhereNoneCanBeMade) {
-  EXPECT_FALSE(ClearPage(Path("missing/dane.htm")));
+  TablePage page{Path("missing/dane.htm")};
+  EXPECT_FALSE(ClearPage(page));
 }
 
 }  // namespace

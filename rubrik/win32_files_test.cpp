@@ -45,9 +45,10 @@ void ExpectMarksAfterLine(DWORD after, DWORD marks, bool open_was_refused) {
 TEST_F(Win32FilesTest, AReadOnlyHiddenPageTakesTheLine) {
   const DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
   const bool refused = !OpensReadOnlyForAppending(dir_ / "probe", marks);
-  const std::string page = Write("dane.htm", "<HTML>\r\n");
+  TablePage table_page{Write("dane.htm", "<HTML>\r\n")};
+  const std::string& page = table_page.path;
   ASSERT_TRUE(SetFileAttributesA(page.c_str(), marks));
-  EXPECT_TRUE(AppendLine(page, "<HEAD>"));
+  EXPECT_TRUE(AppendLine(table_page, "<HEAD>"));
   ExpectMarksAfterLine(GetFileAttributesA(page.c_str()), marks, refused);
   EXPECT_EQ(Read(page), "<HTML>\r\n<HEAD>\r\n");
   (void)SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_ARCHIVE);
@@ -62,7 +63,7 @@ TEST_F(Win32FilesTest, APageNamedBeyondTheCodePageIsMadeAndReset) {
       dir_ /
       std::filesystem::path(u8"\u0434\u0430\u043d\u043d\u044b\u0435.htm");
   const std::u8string utf8 = wide.u8string();
-  const std::string page(utf8.begin(), utf8.end());
+  TablePage page{std::string(utf8.begin(), utf8.end())};
   EXPECT_TRUE(AppendLine(page, "<HTML>"));
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(AppendLine(page, "<HEAD>"));
@@ -72,6 +73,19 @@ TEST_F(Win32FilesTest, APageNamedBeyondTheCodePageIsMadeAndReset) {
   std::ifstream in(wide, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
             "<HTML>\r\n<HEAD>\r\n");
+}
+
+// Each line's open looks for the file that ClearPage made: whatever took
+// the page's place since (here another file, under Wine also a host's link)
+// takes no line, and the run loses its page.
+TEST_F(Win32FilesTest, AnotherFileInThePagesPlaceTakesNoLine) {
+  TablePage page{Path("dane.htm")};
+  ASSERT_TRUE(ClearPage(page));
+  EXPECT_TRUE(AppendLine(page, "<HTML>"));
+  std::filesystem::rename(Write("theirs.htm", "their own\r\n"), page.path);
+  EXPECT_FALSE(AppendLine(page, "<HEAD>"));
+  EXPECT_FALSE(AppendCellLine(page, DataCellLine("x")));
+  EXPECT_EQ(Read(page.path), "their own\r\n");
 }
 
 }  // namespace

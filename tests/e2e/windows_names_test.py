@@ -208,6 +208,63 @@ class LongPathTest(WindowsNamesTest):
         self.assertTrue(self.read(os.path.join(deep, "dane.htm")).endswith(b"</HTML>\r\n"))
 
 
+# A call of the W functions that take a path, in Wine's relay trace: the
+# function and the path as the trace shows it (escaped, maybe cut short).
+RELAY_PATH_CALL = re.compile(
+    rb'Call KERNEL32\.(CreateFileW|DeleteFileW|FindFirstFileExW|SetFileAttributesW|'
+    rb'MoveFileExW|GetFileAttributesW|RemoveDirectoryW)\([0-9a-f]+ L"((?:[^"\\]|\\.)*)')
+
+
+class LongPathFormTest(WindowsNamesTest):
+    """Wine takes a long path in any form, so only a trace of the calls
+    shows the form the program hands over: every path into a folder past
+    MAX_PATH must go behind "\\?\", whichever form the argument had."""
+
+    def traced_calls(self, program, argument, stdin):
+        result = self._launch(program, ('"x.exe" "%s"' % argument).encode("utf-8"),
+                              stdin=stdin, extra_env={"WINEDEBUG": "+relay"})
+        self.assertIn(result.status, (0, 1), result.stderr[-300:])
+        return [(function, path.replace(b"\\\\", b"\\"))
+                for function, path in RELAY_PATH_CALL.findall(result.stderr)]
+
+    def test_no_long_path_reaches_the_system_without_the_long_form(self):
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        if not os.path.isdir(os.path.join(prefix, "dosdevices")):
+            harness.skip_for_missing_means(self, "no Wine prefix at %s" % prefix)
+        unc = os.path.join(prefix, "dosdevices", "unc")
+        os.makedirs(unc, exist_ok=True)
+        server = "deep%d" % os.getpid()
+        os.symlink(self.dir, os.path.join(unc, server))
+        self.addCleanup(os.remove, os.path.join(unc, server))
+        parts = ["d%d_" % k + "x" * 60 for k in range(5)]
+        deep = os.path.join(*parts)
+        self.pictures(deep, ["a.jpg"])
+        self.write(os.path.join(deep, "dane.txt"), b"a;b\r\n1;2\r\n")
+        below = "\\".join(parts)
+        win = windows_path(self.dir)
+        forms = {
+            "device": "\\\\.\\" + win + "\\" + below,
+            "network": "\\\\" + server + "\\" + below,
+            "network with /": "//" + server + "/" + below.replace("\\", "/"),
+            "/": (win + "\\" + below).replace("\\", "/"),
+        }
+        for form, folder in forms.items():
+            with self.subTest(form=form):
+                calls = []
+                for _ in range(2):  # the second run meets the page of the first
+                    calls += self.traced_calls(RUBRIK, folder + "/dane.txt", b"")
+                calls += self.traced_calls(KADRUN, folder + "/x.jpg", ANSWERS)
+                self.assertTrue(os.path.isfile(self.path(deep, "dane.htm")))
+                self.assertTrue(os.path.isfile(self.path(deep, "ani0000.htm")))
+                into_deep = [(f, p) for f, p in calls if parts[0].encode() in p]
+                self.assertTrue({b"CreateFileW", b"FindFirstFileExW"} <=
+                                {f for f, _ in into_deep}, calls)
+                short = [(f, p[:80]) for f, p in into_deep if not p.startswith(b"\\\\?\\")]
+                self.assertEqual(short, [])
+                for name in ("dane.htm", "ani0000.htm"):
+                    os.remove(self.path(deep, name))
+
+
 class ShortNamesTest(WindowsNamesTest):
 
     def test_only_long_names_match_the_extension(self):
@@ -229,14 +286,37 @@ class NoFileTest(WindowsNamesTest):
 
     def test_devices_and_pipes_are_no_input_file(self):
         os.mkfifo(self.path("kolejka.txt"))  # no writer: opening it would wait
+        # The host's devices have paths of their own, which only the open
+        # handle's type tells from files.
         for argument in ["nul", "NUL", "con", "aux.csv", "com1",
-                         windows_path(self.path("nul")), "kolejka.txt"]:
+                         windows_path(self.path("nul")), "kolejka.txt",
+                         windows_path("/dev/null"), windows_path("/dev/zero")]:
             with self.subTest(argument=argument):
                 result = self.launch_text(RUBRIK, argument, stdin=b"")
                 self.assertEqual(result.status, 0, result.stderr)
                 self.assertTrue(result.stdout.endswith(rubrik_usage_end()),
                                 result.stdout[-300:])
         self.assertEqual(sorted(os.listdir(self.dir)), ["kolejka.txt"])
+
+    def test_a_device_name_is_no_input_file_even_where_it_leads_to_one(self):
+        # Wine finds a serial port through its prefix: here one that leads to
+        # a plain file, which only the name tells is a device.
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        devices = os.path.join(prefix, "dosdevices")
+        free = [n for n in range(9, 4, -1)
+                if not os.path.lexists(os.path.join(devices, "com%d" % n))]
+        if not os.path.isdir(devices) or not free:
+            harness.skip_for_missing_means(self, "no free serial port name in the Wine prefix")
+        port = "com%d" % free[0]
+        os.symlink(self.write("port.txt", b"a;b\r\n"), os.path.join(devices, port))
+        self.addCleanup(os.remove, os.path.join(devices, port))
+        for argument in [port, port.upper() + ".txt", windows_path(self.path(port))]:
+            with self.subTest(argument=argument):
+                result = self.launch_text(RUBRIK, argument, stdin=b"")
+                self.assertEqual(result.status, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith(rubrik_usage_end()),
+                                result.stdout[-300:])
+        self.assertEqual(os.listdir(self.dir), ["port.txt"])
 
     def test_a_closed_standard_input_ends_the_run_at_the_first_read(self):
         # Where the parent gave no input at all; at its end input is empty.
@@ -306,13 +386,37 @@ class ConsoleWindowTest(WindowsNamesTest):
         self.assertEqual(href(self.read(os.path.join(folder, "ani0000.htm"))),
                          gallery.encode("utf-8"))
 
-    def test_ctrl_z_typed_at_the_first_prompt_is_the_end_of_input(self):
+    def test_ctrl_z_typed_first_makes_the_answer_empty(self):
         self.write("a.jpg")
         status, shown = run_in_console(RUNNER + [KADRUN, "a.jpg"], self.dir,
                                        [(b"galerie:", b"\x1a\r")])
         self.assertEqual(status, 0, shown)
         self.assertNotIn(b"strony:", shown)  # an empty answer ends the run
         self.assertFalse(os.path.exists(self.path("ani0000.htm")))
+
+    def test_long_answers_whatever_the_console_reads_make_of_them(self):
+        # A console read takes 2,048 UTF-16 units at most. A Ctrl-Z that is
+        # the first character of the second or of the third read of its line
+        # ends that line's text only; a character beyond U+FFFF whose halves
+        # fall into two reads stays one character.
+        self.write("a.jpg")
+        cat = "\U0001F408".encode("utf-8")
+        cases = [
+            (b"g" * 2048 + b"\x1aabc", b"g" * 2048),
+            (b"g" * 4096 + b"\x1aabc", b"g" * 4096),
+            (b"g" * 2047 + cat + b"abc", b"g" * 2047 + cat + b"abc"),
+        ]
+        for typed, gallery in cases:
+            with self.subTest(typed=typed[-12:], length=len(typed)):
+                status, shown = run_in_console(
+                    RUNNER + [KADRUN, "a.jpg"], self.dir,
+                    [(b"galerie:", typed + b"\r"), (b"strony:", b"7\r")],
+                    timeout=120)
+                self.assertEqual(status, 0, shown[-300:])
+                page = self.read("ani0000.htm")
+                self.assertEqual(href(page), gallery)
+                self.assertIn(b'CONTENT="7; URL=ani0000.htm"', page)
+                os.remove(self.path("ani0000.htm"))
 
     def test_the_failure_report_shows_every_character(self):
         folder = "zdj\u0119cia \u03b6\u03ce\u03bf"

@@ -6,7 +6,9 @@ raw command line and, where asked, a current directory."""
 import datetime
 import os
 import re
+import subprocess
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -191,32 +193,69 @@ class FailureReportTest(WindowsTest):
                          kadrun_progress(shown, b"a.jpg", done=False))
 
 
+def make_far_file(folder, data):
+    """A file whose full path is longer than the host's PATH_MAX, and a link
+    `mid` in `folder` halfway down to it: the relative path from `folder`
+    through `mid` to the file (short enough for one symbolic link)."""
+    names = ["D%02d" % k + "y" * 240 for k in range(20)]
+    fd = os.open(folder, os.O_RDONLY)
+    os.mkdir("far", dir_fd=fd)
+    for name in ["far"] + names:
+        if name != "far":
+            os.mkdir(name, dir_fd=fd)
+        below = os.open(name, os.O_RDONLY, dir_fd=fd)
+        os.close(fd)
+        fd = below
+    out = os.open("theirs.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+    os.write(out, data)
+    os.close(out)
+    os.close(fd)
+    os.symlink("far/" + "/".join(names[:10]), os.path.join(folder, "mid"))
+    return "mid/" + "/".join(names[10:]) + "/theirs.txt"
+
+
+def swap_in(link_target, path):
+    """Puts a symbolic link to `link_target` at `path` in one step."""
+    temporary = path + ".swap"
+    os.symlink(link_target, temporary)
+    os.rename(temporary, path)
+
+
 class LinkAtPagePathTest(WindowsTest):
     """A link of the host's file system stands at a page's path, leading to
-    a file of the user's outside the folder, or to nowhere there. Wine
-    follows such links whatever the open asks, and deletes what one leads
-    to: nothing outside the folder may be emptied, deleted or created. A
-    slide page renamed over the link replaces the link itself; table page
+    a file of the user's outside the folder, or to nowhere there, or to a
+    file whose full path is too long for Wine to tell where the link leads.
+    Wine follows such links whatever the open asks, and deletes what one
+    leads to: nothing outside the folder may be emptied, deleted or created.
+    A slide page renamed over the link replaces the link itself; table page
     lines are lost rather than written through it. In a folder the run may
     write and in an append-only one (where even root may not unlink or
     rename)."""
 
-    TARGETS = ("../home/theirs.txt", "../home/missing.htm")
+    THEIRS = b"their own text\r\n"
 
     def setUp(self):
         super().setUp()
-        self.write(os.path.join("home", "theirs.txt"), b"their own text\r\n")
+        self.write(os.path.join("home", "theirs.txt"), self.THEIRS)
+        far = make_far_file(self.dir, self.THEIRS)
+        self.targets = ("../home/theirs.txt", "../home/missing.htm", "../" + far)
+        self.far = self.path(far)
 
     def outside(self):
-        return {name: self.read(os.path.join("home", name))
-                for name in os.listdir(self.path("home"))}
+        """Every file outside the test's folders, by name (a deleted one is
+        missing)."""
+        files = {name: self.read(os.path.join("home", name))
+                 for name in os.listdir(self.path("home"))}
+        with open(self.far, "rb") as f:
+            files["far"] = f.read()
+        return files
 
     def cases(self, page):
         """The Windows path of the subtest's folder, for every target and
         folder kind, each with the link in place."""
         for number, (target, locked) in enumerate(
-                (t, lock) for t in self.TARGETS for lock in (False, True)):
-            with self.subTest(target=target, append_only=locked):
+                (t, lock) for t in self.targets for lock in (False, True)):
+            with self.subTest(target=target[:20], append_only=locked):
                 folder = "pics%d" % number
                 self.write(os.path.join(folder, "a.jpg"))
                 self.write(os.path.join(folder, "dane.txt"), b"a;b\r\n1;2\r\n")
@@ -254,6 +293,58 @@ class LinkAtPagePathTest(WindowsTest):
             self.assertTrue(result.stdout.endswith(
                 rubrik_page_failure_end(ansi(page), 2)), result.stdout[-300:])
             self.assertEqual(self.outside(), before)
+
+    def test_a_link_put_in_the_pages_place_while_rubrik_runs_takes_no_line(self):
+        rows = 1000
+        for target in ("../home/theirs.txt", "../home/missing.htm"):
+            with self.subTest(target=target):
+                before = self.outside()
+                folder = self.path("run%d" % len(before))
+                self.write(os.path.join(folder, "dane.txt"),
+                           b"a;b\r\n" + b"1;2\r\n" * (rows - 1))
+                args = [windows_path(os.path.abspath(RUBRIK)).encode("utf-8").hex(),
+                        b"rubrik.exe dane.txt".hex(), windows_path(folder).encode("utf-8").hex()]
+                with subprocess.Popen(harness.RUNNER + [LAUNCH] + args, cwd=self.dir,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE) as proc:
+                    shown = b""
+                    # Some rows into the table, the page is swapped for the link.
+                    while not re.search(rb"czekac\.{10}", shown):
+                        data = proc.stdout.read1(4096)
+                        self.assertTrue(data, shown[-300:])
+                        shown += data
+                    swap_in(target, os.path.join(folder, "dane.htm"))
+                    shown += proc.stdout.read()
+                    status = proc.wait(timeout=120)
+                self.assertEqual(status, 1, shown[-300:])
+                self.assertTrue(shown.endswith(rubrik_page_failure_end(b"dane.htm", rows)),
+                                shown[-300:])
+                self.assertEqual(self.outside(), before)
+
+    def test_a_page_swapped_for_a_link_as_it_is_deleted_leaves_the_target(self):
+        # The old page and a link to their file take turns at the page's path
+        # while rubrik deletes the old page, run after run.
+        self.write(os.path.join("pics", "dane.txt"), b"a;b\r\n1;2\r\n")
+        page = self.path("pics", "dane.htm")
+        stop = threading.Event()
+
+        def swap():
+            while not stop.is_set():
+                swap_in("../home/theirs.txt", page)
+                with open(page + ".old", "wb") as f:
+                    f.write(b"old page\r\n")
+                os.rename(page + ".old", page)
+
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        try:
+            for _ in range(int(os.environ.get("SWAPS", "30"))):
+                self.launch(RUBRIK, b"rubrik.exe dane.txt",
+                            folder=ansi(windows_path(self.path("pics"))))
+                self.assertEqual(self.outside().get("theirs.txt"), self.THEIRS)
+        finally:
+            stop.set()
+            swapper.join()
 
 
 class TableTest(WindowsTest):
