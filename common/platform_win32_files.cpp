@@ -433,11 +433,6 @@ std::error_code TruncateFile(const File& file) {
 
 // ---- Replacing a file in one step ------------------------------------------
 
-// CREATE_NEW refuses whatever stands at the path, every link included.
-Result<File> CreateNewFile(const std::string& path) {
-  return Open(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
-}
-
 namespace {
 
 // Clears the read-only mark that keeps a file from being replaced, through

@@ -339,11 +339,12 @@ class RubrikFaultTest(FaultTest):
         self.assertUnchangedBut(self.before, "dane.htm")
 
     # ---- One page line meets a failing call -------------------------------------------
-    # Every page line has an open of its own: open 1 is the old page's (there
-    # is none), open 2 the create of the empty page, and page line N is open
-    # N + 2. Line 22 is the data cell "Krakow", 39 bytes in four pieces: 20
-    # before the cell, 6 of it, 11 after it and the line break.
-    CELL_LINE_OPEN = "24"
+    # Every page line has an open of its own: open 1 is the create of the
+    # empty page (the old one is deleted by name, without an open), and page
+    # line N is open N + 1. Line 22 is the data cell "Krakow", 39 bytes in
+    # four pieces: 20 before the cell, 6 of it, 11 after it and the line
+    # break.
+    CELL_LINE_OPEN = "23"
 
     def assertWholePage(self, result):
         self.assertEqual(result.status, 0)

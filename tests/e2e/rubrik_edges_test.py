@@ -136,13 +136,13 @@ class OldPageTest(EdgeTest):
 
     @harness.needs_interposer
     def test_failed_close_of_a_page_line_counts_as_a_lost_line(self):
-        # Open 2 makes the empty page; page line N is open N + 2. When the
+        # Open 1 makes the empty page; page line N is open N + 1. When the
         # empty page's close fails, the old page counts as staying and takes
         # no line. A line's failed close comes after its bytes got there:
         # the page looks whole, but the run cannot know that.
         self.write("dane.txt", self.DATA)
-        for name, open_number, page_end in (("the empty page's", 2, b""),
-                                            ("a page line's", 20, b"</HTML>\r\n")):
+        for name, open_number, page_end in (("the empty page's", 1, b""),
+                                            ("a page line's", 19, b"</HTML>\r\n")):
             with self.subTest(close=name):
                 result = self.rubrik(
                     "dane.txt", cwd=self.dir, stdin=b"\r\n",
