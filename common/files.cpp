@@ -2,9 +2,7 @@
 
 #include "platform.h"
 
-void ClearTarget(const std::string& path) { (void)DeleteTarget(path); }
-
-std::error_code DeleteTarget(const std::string& path) {
+std::error_code ClearTarget(const std::string& path) {
   // Deleting first spares the attribute reset wherever the file goes at
   // once or is not there at all; the end is the same as resetting first.
   const std::error_code error = platform::RemoveFile(path);

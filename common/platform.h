@@ -176,11 +176,6 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 // again.
 [[nodiscard]] std::error_code RemoveFile(const std::string& path);
 
-// Creates the file anew (emptying one still there), opened for writing and
-// shared with no other opener. Never follows a link at the path, so nothing
-// outside the folder is created or changed.
-Result<File> CreateEmptyFile(const std::string& path);
-
 // Makes a file where nothing stood, opened for writing and shared with no
 // other opener; anything at the path (a file, a link, a FIFO) makes it fail,
 // so nothing is ever written into what another made.
@@ -191,7 +186,8 @@ Result<File> CreateNewFile(const std::string& path);
 // What stood at `to` is replaced as itself: a read-only, hidden or system
 // file, and a link (never followed), a FIFO or a device where the system
 // allows it; a folder never. Both paths name entries of one folder.
-[[nodiscard]] std::error_code RenameOver(const std::string& from, const std::string& to);
+[[nodiscard]] std::error_code RenameOver(const std::string& from,
+                                         const std::string& to);
 
 // Opens an existing file for writing at its end, keeping what it holds.
 // Never follows a symbolic link at the path.

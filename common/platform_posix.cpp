@@ -286,12 +286,6 @@ std::error_code File::Close() {
   return close(fd) == 0 ? std::error_code() : LastError();
 }
 
-Result<File> CreateEmptyFile(const std::string& path) {
-  // A link left at the path (one that could not be removed) would lead the
-  // page to a file elsewhere, or create one there.
-  return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
-}
-
 // With O_EXCL nothing already at the path is opened, not even through a
 // link that leads nowhere. 0666 less the umask: the mode of a plain create.
 Result<File> CreateNewFile(const std::string& path) {

@@ -308,33 +308,6 @@ TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
   EXPECT_EQ(platform::WriteGather(file.value, full).error.value(), ENOSPC);
 }
 
-TEST_F(TempFolder, CreateEmptyFileEmptiesAFileStillThere) {
-  const std::string page = Write("ani0000.htm", std::string(500, 'o'));
-  platform::Result<platform::File> created = platform::CreateEmptyFile(page);
-  ASSERT_FALSE(created.error);
-  EXPECT_EQ(platform::WriteBytes(created.value, "new").value, 3);
-  EXPECT_FALSE(created.value.Close());
-  EXPECT_EQ(Read(page), "new");
-}
-
-// A link at a page's path is refused, never followed: the file it points to
-// stays as it was, and a dangling one creates nothing.
-TEST_F(TempFolder, CreateEmptyFileRefusesALinkAtThePath) {
-  ASSERT_EQ(mkdir((folder_ + "elsewhere").c_str(), 0755), 0);
-  const std::string theirs = Write("elsewhere/theirs.txt", "kept");
-  const std::string missing = folder_ + "elsewhere/missing.txt";
-  ASSERT_EQ(symlink(theirs.c_str(), (folder_ + "ani0000.htm").c_str()), 0);
-  ASSERT_EQ(symlink(missing.c_str(), (folder_ + "ani0001.htm").c_str()), 0);
-  for (const char* page : {"ani0000.htm", "ani0001.htm"}) {
-    platform::Result<platform::File> created =
-        platform::CreateEmptyFile(folder_ + page);
-    EXPECT_FALSE(created.value.IsOpen()) << page;
-    EXPECT_EQ(created.error.value(), ELOOP) << page;
-  }
-  EXPECT_EQ(Read(theirs), "kept");
-  EXPECT_FALSE(platform::FileExists(missing));
-}
-
 // The input's opens never wait for a FIFO's writer nor take a device or a
 // folder; a regular file opens for plain, waiting reads.
 TEST_F(TempFolder, OpenForReadingTakesOnlyARegularFile) {

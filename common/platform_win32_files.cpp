@@ -316,30 +316,6 @@ Result<FileIdentity> IdentityOf(const File& file) {
   return {*id, {}};
 }
 
-// Made new where nothing stands at the path: CREATE_NEW also refuses every
-// link, even one that leads nowhere. A file that was there already is
-// emptied only once it is known to be the folder's own, so that nothing
-// outside the folder is created or emptied.
-Result<File> CreateEmptyFile(const std::string& path) {
-  Result<File> created = Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
-                              FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!created.error || created.error.value() != ERROR_FILE_EXISTS)
-    return created;
-  Result<File> opened = Open(path, GENERIC_READ | GENERIC_WRITE, 0,
-                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (opened.error) {
-    // Something stands there that is not there when opened: a link that
-    // leads nowhere, as Wine shows one.
-    const bool dangling = opened.error.value() == ERROR_FILE_NOT_FOUND;
-    return {File(), dangling ? LinkAtPath() : opened.error};
-  }
-  if (IsOpenThroughLink(AsHandle(opened.value), path))
-    return {File(), LinkAtPath()};
-  if (std::error_code emptied = TruncateFile(opened.value))
-    return {File(), emptied};
-  return opened;
-}
-
 // CREATE_NEW refuses every link, even one that leads nowhere: nothing is
 // opened that was there before.
 Result<File> CreateNewFile(const std::string& path) {

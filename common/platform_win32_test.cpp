@@ -171,7 +171,7 @@ class Win32Folder : public TestFolder {
   // Through the layer under test, so that any UTF-8 name can be made.
   void Touch(const std::string& name) {
     platform::Result<platform::File> file =
-        platform::CreateEmptyFile(folder_ + name);
+        platform::CreateNewFile(folder_ + name);
     ASSERT_FALSE(file.error) << name;
     ASSERT_FALSE(platform::WriteBytes(file.value, "x").error);
   }
@@ -318,28 +318,6 @@ TEST_F(Win32Folder, ClearTargetRemovesReadOnlyFilesButNoFolder) {
   ClearTarget(folder_ + "none.htm");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "old.htm"));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.htm"));
-}
-
-TEST_F(Win32Folder, ANewPageIsSharedWithNoOtherOpener) {
-  platform::Result<platform::File> page =
-      platform::CreateEmptyFile(folder_ + "ani0000.htm");
-  ASSERT_FALSE(page.error);
-  const std::error_code refused =
-      platform::OpenForReading(folder_ + "ani0000.htm").error;
-  EXPECT_EQ(InOutErrorMessage(platform::InOutErrorCode(refused)),
-            "I/O error 32");
-  ClearTarget(folder_ + "ani0000.htm");  // fails silently while it is open
-  EXPECT_FALSE(page.value.Close());
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0000.htm"));
-}
-
-TEST_F(Win32Folder, CreatingEmptiesAFileThatIsStillThere) {
-  Touch("old.htm");
-  platform::Result<platform::File> page =
-      platform::CreateEmptyFile(folder_ + "old.htm");
-  ASSERT_FALSE(page.error);
-  EXPECT_FALSE(page.value.Close());
-  EXPECT_EQ(Contents("old.htm"), "");
 }
 
 TEST_F(Win32Folder, AppendOrCreateMakesTheFileOnceAndAddsAtTheEnd) {

@@ -57,7 +57,7 @@ bool RecordAndClose(TablePage& page, platform::File& file) {
 }  // namespace
 
 bool ClearPage(TablePage& page) {
-  const std::error_code kept = DeleteTarget(page.path);
+  const std::error_code kept = ClearTarget(page.path);
   if (!kept || platform::IsNothingThere(kept)) {
     // Made by the create that refuses whatever stands at the path, a link
     // included, so that the file the lines then look for is one this run
