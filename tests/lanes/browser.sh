@@ -47,7 +47,7 @@ export KADRUN=$BUILD_DIR/kadrun/kadrun RUBRIK=$BUILD_DIR/rubrik/rubrik
 export SCREENSHOT_DIR=${SCREENSHOT_DIR:-$BUILD_DIR/screenshots}
 junit=$BUILD_DIR/browser-junit.xml
 rm -f "$junit"
-node --test --test-reporter=spec --test-reporter-destination=stdout \
+node --test --test-reporter=tap --test-reporter-destination=stdout \
   --test-reporter=junit --test-reporter-destination="$junit" \
   "$root"/tests/browser/*.test.mjs || exit 1
 fail_on_skips "$junit" "the browser tests"
