@@ -17,7 +17,6 @@ def programs(build):
         "kadrun": os.path.join(build, "kadrun", "kadrun"),
         "rubrik": os.path.join(build, "rubrik", "rubrik"),
         "bare_pages": os.path.join(build, "bench", "bare_pages"),
-        "bare_renamed_pages": os.path.join(build, "bench", "bare_renamed_pages"),
         "bare_lines": os.path.join(build, "bench", "bare_lines"),
         "hot_paths": os.path.join(build, "bench", "hot_paths"),
     }

@@ -19,7 +19,6 @@ PROGRAMS = programs(build)
 KADRUN = PROGRAMS["kadrun"]
 RUBRIK = PROGRAMS["rubrik"]
 BARE_PAGES = PROGRAMS["bare_pages"]
-BARE_RENAMED = PROGRAMS["bare_renamed_pages"]
 BARE_LINES = PROGRAMS["bare_lines"]
 REPS = int(os.environ.get("BENCH_REPS", "20"))
 LINE_REPS = int(os.environ.get("BENCH_LINE_REPS", "3"))
@@ -108,7 +107,7 @@ def kadrun_bench(count, folder):
     os.mkdir(floor)
     for i in range(count):
         open(os.path.join(floor, "p%05d.jpg" % i), "wb").close()
-    renamed = [BARE_RENAMED, floor, str(count), page_bytes]
+    renamed = [BARE_PAGES, floor, str(count), page_bytes, "--renamed"]
     run(renamed, floor)
     floor_seconds, _ = interleaved(
         [("kadrun", [KADRUN, os.path.join(floor, "x.jpg")], floor, answers),
@@ -126,7 +125,7 @@ def kadrun_section():
     print("  command: printf 'index.html\\n1\\n' | kadrun DIR/x.jpg  (DIR: N empty *.jpg)")
     print("  bare:    bare_pages DIR N BYTES  (chmod, unlink, create, write, close per page)")
     print("  strict:  bare_pages DIR N BYTES --no-chmod  (unlink, create, write, close)")
-    print("  floor:   bare_renamed_pages DIR/floor N BYTES  (create a draft, write, "
+    print("  floor:   bare_pages DIR/floor N BYTES --renamed  (create a draft, write, "
           "close, rename over the page; pages of its own)")
     print("  ratio: median of the ratios within each round, and (after /) "
           "the ratio of the fastest runs")

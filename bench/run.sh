@@ -16,7 +16,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
-for program in kadrun/kadrun rubrik/rubrik bench/bare_pages bench/bare_renamed_pages bench/bare_lines; do
+for program in kadrun/kadrun rubrik/rubrik bench/bare_pages bench/bare_lines; do
   if [ ! -x "$build/$program" ]; then
     echo "missing $build/$program: cmake --build $build first" >&2
     exit 2
