@@ -465,31 +465,24 @@ class RubrikFaultTest(FaultTest):
         self.assertUnchangedBut(self.before, "dane.htm")
 
     @needs_interposer
-    def test_encoding_read_failing_passes_over(self):
-        # The examination of the input (open 1) reads three bytes, then
-        # fails: the input counts as stored bytes and the run goes on.
-        result = self.rubrik(self.data, preload={
-            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "1",
-            "FAULT_READ_AFTER": "3"})
-        self.assertEqual(result.status, 0)
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.stdout, self.report_of(2) + rubrik_progress(1 + len(self.ROWS)))
-        self.assertPageOnDate(self.page, self.page_of(self.ROWS), result.dates)
-        self.assertUnchangedBut(self.before, "dane.htm")
-
-    @needs_interposer
-    def test_first_line_read_failing_gives_what_was_read(self):
-        # Three bytes of the first line got through: one column, cut from
-        # every row; the row loop reads the file unharmed.
-        result = self.rubrik(self.data, preload={
-            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
-            "FAULT_READ_AFTER": "3"})
-        self.assertEqual(result.status, 0)
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.stdout, self.report_of(1) + rubrik_progress(1 + len(self.ROWS)))
-        self.assertPageOnDate(self.page, table_page_on([[b"imie"]] + [
-            row[:1] for row in self.ROWS]), result.dates)
-        self.assertUnchangedBut(self.before, "dane.htm")
+    def test_a_read_failing_in_the_first_passes_gives_what_was_read(self):
+        # Three bytes get through, then the reads fail. In the examination
+        # of the input (open 1) the input counts as stored bytes and the run
+        # goes on; in the first-line read (open 2) one column is cut from
+        # every row. The row loop reads the file unharmed.
+        first_columns = [[b"imie"]] + [row[:1] for row in self.ROWS]
+        for read_open, columns, page in (("1", 2, self.page_of(self.ROWS)),
+                                         ("2", 1, table_page_on(first_columns))):
+            with self.subTest(read_open=read_open):
+                result = self.rubrik(self.data, preload={
+                    "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": read_open,
+                    "FAULT_READ_AFTER": "3"})
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.stdout,
+                                 self.report_of(columns) + rubrik_progress(1 + len(self.ROWS)))
+                self.assertPageOnDate(self.page, page, result.dates)
+                self.assertUnchangedBut(self.before, "dane.htm")
 
 if __name__ == "__main__":
     harness.main()

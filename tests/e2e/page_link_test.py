@@ -76,6 +76,18 @@ class PageLinkTest(harness.TempDirTest):
             got = b""
         self.assertEqual(got, b"")
 
+    def assertCreateFailureEnd(self, result, folder, error):
+        """The run ends with the create failure of the folder's first page,
+        right after its progress line for a.jpg."""
+        shown = os.fsencode(os.path.realpath(folder)) + b"/"
+        self.assertRegex(result.stderr, failure_report(
+            b"kadrun", b"EFCreateError", create_failure(shown + b"ani0000.htm") +
+            os.strerror(error).encode()))
+        self.assertEqual(result.status, 1)
+        self.assertTrue(result.stdout.endswith(
+            lines("Wykonuje zadanie...", b"--> " + shown + b"a.jpg")),
+            result.stdout[-200:])
+
     def test_a_fifo_at_the_page_path_is_replaced_by_the_page(self):
         reader = self.fifo_at_page_path(self.pics)
         result = self.kadrun()
@@ -102,14 +114,7 @@ class PageLinkTest(harness.TempDirTest):
                 reader = self.fifo_at_page_path(self.path(folder))
                 prepare(self.path(folder))
                 result = self.kadrun(prefix, folder)
-                shown = os.fsencode(os.path.realpath(self.path(folder))) + b"/"
-                self.assertRegex(result.stderr, failure_report(
-                    b"kadrun", b"EFCreateError", create_failure(shown + b"ani0000.htm") +
-                    os.strerror(errno.EPERM).encode()))
-                self.assertEqual(result.status, 1)
-                self.assertTrue(result.stdout.endswith(
-                    lines("Wykonuje zadanie...", b"--> " + shown + b"a.jpg")),
-                    result.stdout[-200:])
+                self.assertCreateFailureEnd(result, self.path(folder), errno.EPERM)
                 self.assertTrue(stat.S_ISFIFO(os.lstat(
                     self.path(folder, "ani0000.htm")).st_mode))
                 self.assertNothingWrittenInto(reader)
@@ -145,14 +150,7 @@ class PageLinkTest(harness.TempDirTest):
                 os.symlink(target, link)
                 before = self.snapshot()
                 result = self.kadrun(AS_NOBODY)
-                folder = os.fsencode(os.path.realpath(self.pics)) + b"/"
-                self.assertRegex(result.stderr, failure_report(
-                    b"kadrun", b"EFCreateError", create_failure(folder + b"ani0000.htm") +
-                    os.strerror(errno.EACCES).encode()))
-                self.assertEqual(result.status, 1)
-                self.assertTrue(result.stdout.endswith(
-                    lines("Wykonuje zadanie...", b"--> " + folder + b"a.jpg")),
-                    result.stdout[-200:])
+                self.assertCreateFailureEnd(result, self.pics, errno.EACCES)
                 self.assertEqual(self.snapshot(), before)
                 os.remove(link)
 
