@@ -92,7 +92,9 @@ bool StdoutIsConsole();
 
 // Reads up to `size` bytes from standard input: the count, 0 at its end.
 // Windows: UTF-8, typed in a console window or converted from the ANSI code
-// page of a file or a pipe.
+// page of a file or a pipe. Ctrl-C, Ctrl-Break or the window's close during
+// a console read end the process as the system's own handler does (status
+// 0xC000013A), never as an answer; elsewhere the signal does that itself.
 Result<std::int64_t> ReadStdin(char* buffer, std::int64_t size);
 
 // Writes the failure report to standard error, in the console's own

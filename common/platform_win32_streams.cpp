@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "command_line.h"
+#include "console_read.h"
 #include "failure.h"
 #include "platform_win32.h"
 #include "utf.h"
@@ -107,19 +108,36 @@ InputState& Input() {
   return input;
 }
 
+static_assert(console_read::kInvalidHandle == ERROR_INVALID_HANDLE &&
+              console_read::kBrokenPipe == ERROR_BROKEN_PIPE &&
+              console_read::kNoPipeEnd == ERROR_PIPE_NOT_CONNECTED &&
+              console_read::kAborted == ERROR_OPERATION_ABORTED);
+
+// Ends the process as the system's own Ctrl-C handler does: nothing more
+// is written, and the status is that of an interrupt.
+[[noreturn]] void EndAsInterrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
 // One read from a console window: at most one line, cut into reads of 2,048
 // characters. A typed Ctrl-Z comes as character 26 wherever it stands, and
-// the line reader ends the line's text there; only a read of nothing (Wine
-// gives one for Ctrl-C) is the end of input.
+// the line reader ends the line's text there; a console has no end of input.
+// Ctrl-C, Ctrl-Break or a closed window end the run here: the read comes
+// back at once while the system's handler ends the process from another
+// thread (Windows) or not at all (Wine), and an empty answer would go on
+// with the run, writing pages, in between.
 Result<bool> ReadConsoleText(HANDLE handle, InputState& in) {
   wchar_t buffer[2048];
   DWORD start = 0;
   if (in.held_surrogate != 0)
     buffer[start++] = std::exchange(in.held_surrogate, 0);
   DWORD got = 0;
-  if (ReadConsoleW(handle, buffer + start, 2048 - start, &got, nullptr) == 0)
-    return {false, LastError()};
-  if (got == 0) return {false, {}};
+  const bool read =
+      ReadConsoleW(handle, buffer + start, 2048 - start, &got, nullptr) != 0;
+  const DWORD error = GetLastError();
+  const console_read::Outcome outcome =
+      console_read::OutcomeOf(read, got, error);
+  if (outcome == console_read::Outcome::kInterrupted) EndAsInterrupted();
+  if (outcome == console_read::Outcome::kFailed)
+    return {false, Win32Error(error)};
   const std::u16string units(buffer, buffer + start + got);
   const size_t complete = utf::CompleteUnits(units);
   if (complete < units.size()) in.held_surrogate = buffer[complete];

@@ -5,6 +5,7 @@ short 8.3 names, under Wine with a Polish locale. Command lines go to the
 programs in UTF-8 through the launcher; redirected output comes back in code
 page 1250."""
 
+import concurrent.futures
 import os
 import pty
 import re
@@ -27,6 +28,8 @@ from windows_test import WindowsTest, windows_path  # noqa: E402
 RUNS_ONLY_ON = "windows"  # harness.py: which builds run this script
 
 ANSWERS = b"g.htm\r\n60\r\n"
+# How Windows ends a process on Ctrl-C; Wine shows its low byte as the status.
+STATUS_CONTROL_C_EXIT = 0xC000013A
 
 
 def utf8_page_sources(page):
@@ -333,15 +336,24 @@ class NoFileTest(WindowsNamesTest):
 ESCAPE = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 
 
+# Typed into a console window: Ctrl-C (a raw terminal hands the byte on, and
+# Wine's console takes it as the key); as an answer, None closes the window.
+CTRL_C = b"\x03"
+CLOSE_WINDOW = None
+
+
 def run_in_console(argv, cwd, answers, timeout=60):
     """Runs `argv` in a pseudo-terminal, which Wine makes the program's
     console window; each answer is typed once the text before it shows.
     Gives the exit status and what the window showed (escapes and CRs
     removed)."""
+    closing = any(typed is CLOSE_WINDOW for _, typed in answers)
     pid, fd = pty.fork()
     if pid == 0:  # the child: raw, so that a typed CR reaches the program
         try:
             tty.setraw(0)
+            if closing:  # the hang-up would kill Wine before its console saw it
+                signal.signal(signal.SIGHUP, signal.SIG_IGN)
             os.chdir(cwd)
             os.execvp(argv[0], argv)
         finally:
@@ -360,12 +372,18 @@ def run_in_console(argv, cwd, answers, timeout=60):
                     break
                 shown += data
             if pending and pending[0][0] in ESCAPE.sub(b"", shown):
-                os.write(fd, pending.pop(0)[1])
+                typed = pending.pop(0)[1]
+                if typed is CLOSE_WINDOW:
+                    os.close(fd)
+                    fd = None
+                    break
+                os.write(fd, typed)
         else:
             os.kill(pid, signal.SIGKILL)
     finally:
         _, status = os.waitpid(pid, 0)
-        os.close(fd)
+        if fd is not None:
+            os.close(fd)
     return os.waitstatus_to_exitcode(status), ESCAPE.sub(b"", shown).replace(b"\r", b"")
 
 
@@ -417,6 +435,42 @@ class ConsoleWindowTest(WindowsNamesTest):
                 self.assertEqual(href(page), gallery)
                 self.assertIn(b'CONTENT="7; URL=ani0000.htm"', page)
                 os.remove(self.path("ani0000.htm"))
+
+    def test_ctrl_c_or_a_closed_window_at_any_prompt_ends_the_run_as_ctrl_c(self):
+        # Nothing shows after the prompt, no page is written and the status
+        # is STATUS_CONTROL_C_EXIT (its low byte under Wine), never an empty
+        # answer's: the delay's default would write the show, the pause's
+        # end a status of 0 or 1. The cases run side by side: a console run
+        # takes seconds before its first answer is read.
+        self.write("a.jpg")
+        self.write("dane.txt", b"a;b\r\n")
+        os.mkdir(self.path("dane.htm"))  # rubrik's page cannot be written
+        gallery, delay, pause = b"galerie:", b"strony:", b"ENTER..."
+        cases = [
+            ("kadrun, gallery", KADRUN, ["a.jpg"], [(gallery, CTRL_C)], gallery),
+            ("kadrun, delay", KADRUN, ["a.jpg"],
+             [(gallery, b"g.htm\r"), (delay, CTRL_C)], delay),
+            ("kadrun, delay, typed text first", KADRUN, ["a.jpg"],
+             [(gallery, b"g.htm\r"), (delay, b"12" + CTRL_C)], delay),
+            ("kadrun, delay, window closed", KADRUN, ["a.jpg"],
+             [(gallery, b"g.htm\r"), (delay, CLOSE_WINDOW)], delay),
+            ("kadrun, pause", KADRUN, [], [(pause, CTRL_C)], pause),
+            ("rubrik, pause", RUBRIK, [], [(pause, CTRL_C)], pause),
+            ("rubrik, pause after a page failure", RUBRIK, ["dane.txt"],
+             [(pause, CTRL_C)], pause),
+            ("rubrik, pause, window closed", RUBRIK, [], [(pause, CLOSE_WINDOW)], pause),
+        ]
+        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+            runs = [pool.submit(run_in_console, RUNNER + [program] + args, self.dir,
+                                answers, 120)
+                    for _, program, args, answers, _ in cases]
+            ends = [run.result() for run in runs]
+        for (name, _, _, _, last_prompt), (status, shown) in zip(cases, ends):
+            with self.subTest(name):
+                self.assertEqual(status, STATUS_CONTROL_C_EXIT & 0xFF, shown[-300:])
+                self.assertRegex(shown, re.escape(last_prompt) + rb"(12)?\s*\Z")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.jpg", "dane.htm", "dane.txt"])
+        self.assertEqual(os.listdir(self.path("dane.htm")), [])
 
     def test_the_failure_report_shows_every_character(self):
         folder = "zdj\u0119cia \u03b6\u03ce\u03bf"
