@@ -248,6 +248,8 @@ struct Date {
   int day;    // 1..31
 };
 
+// Today, in local time. Alone in a file of its own on each platform, so that
+// a test build of a program can link a fixed date in its place.
 Date LocalDate();
 
 // The character sets a page may declare.

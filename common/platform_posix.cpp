@@ -16,7 +16,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 #include "failure.h"
@@ -427,13 +426,6 @@ std::string TimeLocaleCharset() {
 }
 
 }  // namespace
-
-Date LocalDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 // The C library's month names are those a date uses: in Polish the
 // genitive ("grudnia"), the nominative being ALTMON_n.

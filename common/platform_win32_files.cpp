@@ -214,6 +214,8 @@ std::optional<std::wstring> ObjectNameOf(HANDLE handle) {
   const std::wstring_view text(name->Buffer, name->Length / sizeof(wchar_t));
   if (StartsWith(text, L"\\??\\"))
     return L"\\\\?\\" + std::wstring(text.substr(4));
+  // Only real Windows gets here: Wine always answers "\??\", so no test on
+  // it reaches the device's name.
   return L"\\\\?\\GLOBALROOT" + std::wstring(text);
 }
 
@@ -463,12 +465,6 @@ std::error_code RenameOver(const std::string& from, const std::string& to) {
   return rename();
 }
 
-Date LocalDate() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return Date{now.wYear, now.wMonth, now.wDay};
-}
-
 // A date wants the genitive ("25 grudnia"); a locale without one gives its
 // only form. The page's charset is asked for, whatever the system's code
 // pages.
@@ -483,6 +479,9 @@ std::string LongMonthName(int month, Charset charset) {
   if (got <= 1) return EnglishMonthName(month);
   std::string utf8 = Narrow({name, static_cast<size_t>(got - 1)});
   if (charset == Charset::kUtf8) return utf8;
+  // Code page 1250 itself, not the ANSI one: the names follow the user's
+  // locale and the ANSI code page the system's, which only real Windows can
+  // set apart (Wine takes both from one locale, so no test here does).
   const std::string bytes = ToCodePage(utf8, 1250);
   return bytes.empty() ? EnglishMonthName(month) : bytes;
 }

@@ -15,7 +15,7 @@ import harness  # noqa: E402
 from harness import POSIX, posix_only, C_LOCALE  # noqa: E402
 from expected import (  # noqa: E402
     CRLF, ENGLISH_MONTHS, POLISH_MONTHS, UTF_8, WINDOWS_1250, shown_cwd,
-    relative_argument, table_page, table_date_pattern,
+    relative_argument, table_page, table_date, table_date_pattern,
     table_date_line_pattern, rubrik_usage as usage, rubrik_success as success,
     rubrik_page_failure as page_failure, rubrik_refusal as refusal)
 
@@ -322,6 +322,27 @@ class InputEncodingTest(harness.TempDirTest):
                     shown_cwd(self.dir), shown_path("dane.txt"), b";", 2,
                     shown_path("dane.htm"), len(rows)))
                 self.assertPageIn("dane.htm", rows, charset)
+
+    def test_every_month_is_named_in_the_page_charset(self):
+        # Of the genitives only September's and October's hold letters beyond
+        # ASCII, so the day of the run proves little: a build of rubrik with
+        # a fixed clock makes the page on a day of each month.
+        program = harness.built_file(self, "RUBRIK_ON_DATE")
+        if POSIX and self.locale_env is None:
+            harness.skip_for_missing_means(
+                self, "localedef cannot make pl_PL.UTF-8 (Debian package locales)")
+        for kind, codec, charset in [("windows-1250", "cp1250", WINDOWS_1250),
+                                     ("UTF-8", "utf-8", UTF_8)]:
+            self.write("dane.txt", self.TEXT.encode(codec))
+            rows = [[cell.encode(codec) for cell in row] for row in self.ROWS]
+            for month in range(1, 13):
+                day = datetime.date(2027, month, 28 - month)
+                with self.subTest(kind=kind, day=day.isoformat()):
+                    result = harness.run(program, ["dane.txt"], cwd=self.dir, extra_env=dict(
+                        self.locale_env or {}, FIXED_LOCAL_DATE=day.isoformat()))
+                    self.assertEqual(result.status, 0, result.stderr)
+                    self.assertEqual(self.read("dane.htm"), table_page(
+                        rows, table_date(day, POLISH_MONTHS, charset), charset=charset))
 
     def test_utf16_text_follows_every_line_rule(self):
         # Separator, columns, blanks, trimming and the end mark work on the
