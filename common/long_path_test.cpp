@@ -37,6 +37,9 @@ TEST(LongPathTest, LongPathsGoInFullBehindTheLongPrefix) {
       {"long form already", u"\\\\?\\c:" + deep, u"\\\\?\\c:" + deep,
        u"\\\\?\\c:" + deep},
       {"short long form", u"\\\\?\\c:\\a", u"\\\\?\\c:\\a", u"\\\\?\\c:\\a"},
+      // A relative path under a current folder given in the long form.
+      {"short relative, long form in full", u"a.txt",
+       u"\\\\?\\C:" + deep + u"\\a.txt", u"\\\\?\\C:" + deep + u"\\a.txt"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(long_path::SystemPathForm(c.given, c.full), c.expected) << c.what;

@@ -43,24 +43,33 @@ TEST(InOutErrorCodeTest, ErrnoAsTheWindowsNumberOfTheTable) {
 }
 
 // What the programs decide on, told apart from what the report names.
-TEST(ErrorKindTest, RefusedNothingThereAndDiskFull) {
+TEST(ErrorKindTest, RefusedNothingThereInUseAndDiskFull) {
   const struct {
     int native;
-    bool refused, nothing_there, disk_full;
+    bool refused, nothing_there, in_use, disk_full;
   } cases[] = {
-      {EACCES, true, false, false},       {EPERM, true, false, false},
-      {EISDIR, true, false, false},       {EROFS, true, false, false},
-      {ENOENT, false, true, false},       {ENOTDIR, false, true, false},
-      {ENAMETOOLONG, false, true, false}, {ELOOP, false, true, false},
-      {ENOSPC, false, false, true},       {EFBIG, false, false, true},
-      {EDQUOT, false, false, true},       {EBUSY, false, false, false},
-      {EIO, false, false, false},         {EBADF, false, false, false},
-      {0, false, false, false},
+      {EACCES, true, false, false, false},
+      {EPERM, true, false, false, false},
+      {EISDIR, true, false, false, false},
+      {EROFS, true, false, false, false},
+      {ENOENT, false, true, false, false},
+      {ENOTDIR, false, true, false, false},
+      {ENAMETOOLONG, false, true, false, false},
+      {ELOOP, false, true, false, false},
+      {EBUSY, false, false, true, false},
+      {ETXTBSY, false, false, true, false},
+      {ENOSPC, false, false, false, true},
+      {EFBIG, false, false, false, true},
+      {EDQUOT, false, false, false, true},
+      {EIO, false, false, false, false},
+      {EBADF, false, false, false, false},
+      {0, false, false, false, false},
   };
   for (const auto& c : cases) {
     const std::error_code error(c.native, std::system_category());
     EXPECT_EQ(platform::IsAccessRefused(error), c.refused) << c.native;
     EXPECT_EQ(platform::IsNothingThere(error), c.nothing_there) << c.native;
+    EXPECT_EQ(platform::IsInUse(error), c.in_use) << c.native;
     EXPECT_EQ(platform::IsDiskFull(error), c.disk_full) << c.native;
   }
 }

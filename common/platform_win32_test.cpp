@@ -141,23 +141,24 @@ TEST(Win32ErrorTest, SystemTextsHaveNoLineBreakAtTheEnd) {
   EXPECT_NE(text.back(), '\r');
 }
 
-TEST(Win32ErrorTest, RefusedNothingThereAndDiskFull) {
+TEST(Win32ErrorTest, RefusedNothingThereInUseAndDiskFull) {
   const struct {
     int native;
-    bool refused, nothing_there, disk_full;
+    bool refused, nothing_there, in_use, disk_full;
   } cases[] = {
-      {ERROR_ACCESS_DENIED, true, false, false},
-      {ERROR_FILE_NOT_FOUND, false, true, false},
-      {ERROR_PATH_NOT_FOUND, false, true, false},
-      {ERROR_DISK_FULL, false, false, true},
-      {ERROR_SHARING_VIOLATION, false, false, false},
-      {ERROR_INVALID_HANDLE, false, false, false},
-      {ERROR_SUCCESS, false, false, false},
+      {ERROR_ACCESS_DENIED, true, false, false, false},
+      {ERROR_FILE_NOT_FOUND, false, true, false, false},
+      {ERROR_PATH_NOT_FOUND, false, true, false, false},
+      {ERROR_SHARING_VIOLATION, false, false, true, false},
+      {ERROR_DISK_FULL, false, false, false, true},
+      {ERROR_INVALID_HANDLE, false, false, false, false},
+      {ERROR_SUCCESS, false, false, false, false},
   };
   for (const auto& c : cases) {
     const std::error_code error = Win32Error(c.native);
     EXPECT_EQ(platform::IsAccessRefused(error), c.refused) << c.native;
     EXPECT_EQ(platform::IsNothingThere(error), c.nothing_there) << c.native;
+    EXPECT_EQ(platform::IsInUse(error), c.in_use) << c.native;
     EXPECT_EQ(platform::IsDiskFull(error), c.disk_full) << c.native;
   }
 }
