@@ -192,23 +192,32 @@ class PathFormsTest(WindowsNamesTest):
 
 class LongPathTest(WindowsNamesTest):
 
-    def test_a_folder_of_about_300_characters(self):
-        deep = os.path.join(*["g%d_" % k + "x" * 55 for k in range(5)])
-        self.assertGreater(len(windows_path(self.path(deep))), 300)
-        self.pictures(deep, ["a.jpg", "b.jpg"])
-        old = self.write(os.path.join(deep, "ani0000.htm"), b"old")
-        os.chmod(old, 0o444)
-        result = self.launch_text(KADRUN, windows_path(self.path(deep, "a.jpg")))
-        self.assertEqual(result.status, 0, result.stderr)
-        self.assertEqual(self.shown_count(result), 2)
-        self.assertEqual(self.sources(deep, 2), ["a.jpg", "b.jpg"])
+    def test_folders_past_max_path_with_old_pages(self):
+        # Past MAX_PATH Wine tells where an open file leads only by the
+        # object's name, which past about 2,040 characters needs more than
+        # the first answer's room: the old pages, read-only, are replaced.
+        for name, parts in [("about 300", ["g%d_" % k + "x" * 55 for k in range(5)]),
+                            ("over 2,100", ["h%d_" % k + "x" * 230 for k in range(9)])]:
+            with self.subTest(name):
+                deep = os.path.join(*parts)
+                self.assertGreater(len(windows_path(self.path(deep))),
+                                   300 if name == "about 300" else 2100)
+                self.pictures(deep, ["a.jpg", "b.jpg"])
+                self.write(os.path.join(deep, "dane.txt"), b"a;b\r\n1;2\r\n")
+                for page in ("ani0000.htm", "dane.htm"):
+                    os.chmod(self.write(os.path.join(deep, page), b"old"), 0o444)
+                result = self.launch_text(KADRUN, windows_path(self.path(deep, "a.jpg")))
+                self.assertEqual(result.status, 0, result.stderr)
+                self.assertEqual(self.shown_count(result), 2)
+                self.assertEqual(self.sources(deep, 2), ["a.jpg", "b.jpg"])
 
-        self.write(os.path.join(deep, "dane.txt"), b"a;b\r\n1;2\r\n")
-        result = self.launch_text(RUBRIK, windows_path(self.path(deep, "dane.txt")),
-                                  stdin=b"")
-        self.assertEqual(result.status, 0, result.stderr)
-        self.assertTrue(result.stdout.endswith(b"prosze czekac..."))
-        self.assertTrue(self.read(os.path.join(deep, "dane.htm")).endswith(b"</HTML>\r\n"))
+                result = self.launch_text(RUBRIK, windows_path(self.path(deep, "dane.txt")),
+                                          stdin=b"")
+                self.assertEqual(result.status, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith(b"prosze czekac..."), result.stdout[-200:])
+                page = self.read(os.path.join(deep, "dane.htm"))
+                self.assertTrue(page.startswith(b"<HTML>\r\n"), page[:100])
+                self.assertTrue(page.endswith(b"</HTML>\r\n"), page[-100:])
 
 
 # A call of the W functions that take a path, in Wine's relay trace: the
