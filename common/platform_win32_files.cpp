@@ -359,16 +359,19 @@ Result<File> OpenForAppendOrCreate(const std::string& path,
 }
 
 // A pipe, a device or a folder in place of the input counts as a file that
-// cannot be opened.
+// cannot be opened. The handle's type tells, as in FileExists; the look at
+// its attributes works on every handle (Wine's GetFileInformationByHandle
+// fails on all but disk files, and would hide the type check).
 Result<File> OpenForReading(const std::string& path) {
   Result<File> opened = Open(path, GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (opened.error) return opened;
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_ATTRIBUTE_TAG_INFO info;
   const HANDLE handle = AsHandle(opened.value);
   if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandle(handle, &info) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info,
+                                   sizeof info) == 0 ||
+      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return {File(), Win32Error(ERROR_ACCESS_DENIED)};
   return opened;
 }

@@ -389,12 +389,21 @@ TEST_F(Win32Folder, RenameOverReplacesAMarkedPageButNoFolder) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0001_htm~"));
 }
 
-// What is no disk file is no input: a device, a folder.
+// What is no disk file is no input: a device, a folder, a named pipe (which
+// a path can name, and which opens like a file).
 TEST_F(Win32Folder, OpenForReadingTakesOnlyADiskFile) {
   std::filesystem::create_directory(dir_ / "folder.txt");
-  for (const std::string& path : {std::string("NUL"), folder_ + "folder.txt"})
+  const std::string pipe_name =
+      "\\\\.\\pipe\\reading_test_" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe =
+      CreateNamedPipeW(platform::Widen(pipe_name).c_str(), PIPE_ACCESS_DUPLEX,
+                       PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  for (const std::string& path :
+       {std::string("NUL"), folder_ + "folder.txt", pipe_name})
     EXPECT_EQ(platform::OpenForReading(path).error.value(), ERROR_ACCESS_DENIED)
         << path;
+  CloseHandle(pipe);
   Touch("dane.txt");
   EXPECT_FALSE(platform::OpenForReading(folder_ + "dane.txt").error);
 }
