@@ -29,7 +29,8 @@ platform::Date platform::LocalDate() {
   Date date{};
   if (!TakeNumber(text, date.year) || !TakeNumber(text, date.month) ||
       !TakeNumber(text, date.day) || !text.empty()) {
-    std::fputs("FIXED_LOCAL_DATE: a date as yyyy-mm-dd is wanted\n", stderr);
+    (void)std::fputs("FIXED_LOCAL_DATE: a date as yyyy-mm-dd is wanted\n",
+                     stderr);
     std::exit(2);
   }
   return date;
