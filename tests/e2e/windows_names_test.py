@@ -349,13 +349,15 @@ ESCAPE = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 # Wine's console takes it as the key); as an answer, None closes the window.
 CTRL_C = b"\x03"
 CLOSE_WINDOW = None
+# Wine drops a Ctrl-C that comes before the program reads: an answer that
+# ends with one is followed by another this often until the program ends.
+CTRL_C_AGAIN_SECONDS = 0.5
 
 
-def run_in_console(argv, cwd, answers, timeout=60):
-    """Runs `argv` in a pseudo-terminal, which Wine makes the program's
-    console window; each answer is typed once the text before it shows.
-    Gives the exit status and what the window showed (escapes and CRs
-    removed)."""
+def start_in_console(argv, cwd, answers):
+    """Starts `argv` in a pseudo-terminal, which Wine makes the program's
+    console window: the child's process id and the terminal. (A fork, so
+    never from a thread.)"""
     closing = any(typed is CLOSE_WINDOW for _, typed in answers)
     pid, fd = pty.fork()
     if pid == 0:  # the child: raw, so that a typed CR reaches the program
@@ -367,10 +369,26 @@ def run_in_console(argv, cwd, answers, timeout=60):
             os.execvp(argv[0], argv)
         finally:
             os._exit(127)
+    return pid, fd
+
+
+def run_in_console(argv, cwd, answers, timeout=60):
+    """Runs `argv` in a console window (start_in_console)."""
+    return follow_console(*start_in_console(argv, cwd, answers), answers, timeout)
+
+
+def follow_console(pid, fd, answers, timeout=60):
+    """Types each answer into the console window of the program `pid` once
+    the text before it shows. Gives the exit status and what the window
+    showed (escapes and CRs removed)."""
     shown, pending = b"", list(answers)
     deadline = time.monotonic() + timeout
+    ctrl_c_again = None  # when to type Ctrl-C once more
     try:
         while time.monotonic() < deadline:
+            if ctrl_c_again is not None and time.monotonic() >= ctrl_c_again:
+                os.write(fd, CTRL_C)
+                ctrl_c_again = time.monotonic() + CTRL_C_AGAIN_SECONDS
             ready, _, _ = select.select([fd], [], [], 0.1)
             if ready:
                 try:
@@ -387,6 +405,8 @@ def run_in_console(argv, cwd, answers, timeout=60):
                     fd = None
                     break
                 os.write(fd, typed)
+                if typed.endswith(CTRL_C):
+                    ctrl_c_again = time.monotonic() + CTRL_C_AGAIN_SECONDS
         else:
             os.kill(pid, signal.SIGKILL)
     finally:
@@ -469,11 +489,11 @@ class ConsoleWindowTest(WindowsNamesTest):
              [(pause, CTRL_C)], pause),
             ("rubrik, pause, window closed", RUBRIK, [], [(pause, CLOSE_WINDOW)], pause),
         ]
+        started = [start_in_console(RUNNER + [program] + args, self.dir, answers)
+                   for _, program, args, answers, _ in cases]
         with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
-            runs = [pool.submit(run_in_console, RUNNER + [program] + args, self.dir,
-                                answers, 120)
-                    for _, program, args, answers, _ in cases]
-            ends = [run.result() for run in runs]
+            ends = list(pool.map(follow_console, *zip(*started),
+                                 [answers for _, _, _, answers, _ in cases]))
         for (name, _, _, _, last_prompt), (status, shown) in zip(cases, ends):
             with self.subTest(name):
                 self.assertEqual(status, STATUS_CONTROL_C_EXIT & 0xFF, shown[-300:])
