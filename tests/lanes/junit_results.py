@@ -6,7 +6,9 @@ and prints one line per test, tab-separated, for tests/lanes/lane.bash:
     disabled  NAME               (ctest: a script of another kind of build)
 
 A GoogleTest case skipped inside a binary that ctest runs as one test (the
-cross build) is printed as "skipped NAME/CASE", from the binary's output.
+cross build), and an end-to-end case skipped inside its script, are printed
+as "skipped NAME/CASE", from the output. A skip's reason is the line its
+test printed ("SKIPPED [kind]: ..."), where there is one.
 
     python3 tests/lanes/junit_results.py FILE.xml
 """
@@ -17,6 +19,10 @@ import xml.etree.ElementTree as ElementTree
 # "[  SKIPPED ] Suite.Case (0 ms)"; the summary "[  SKIPPED ] 2 tests, listed
 # below:" names no case.
 GTEST_SKIPPED = re.compile(r"^\[  SKIPPED \] ([^\s\d]\S*)", re.M)
+# What a skipped case says of itself: GTEST_SKIP() << "SKIPPED [kind]: ...",
+# and tests/e2e/harness.py's "SKIPPED (case): [kind] ...".
+SKIP_REASON = re.compile(r"^SKIPPED( \[[^\]]*\])?: (.*)$", re.M)
+E2E_SKIPPED = re.compile(r"^SKIPPED \(([^)]*)\): (.*)$", re.M)
 
 
 def one_line(text):
@@ -30,12 +36,16 @@ def results(path):
         if case.get("status") == "disabled":
             yield "disabled", name, ""
         elif skipped is not None:
-            yield "skipped", name, one_line(skipped.get("message"))
+            said = SKIP_REASON.search(case.findtext("system-out") or "")
+            reason = said.group(0) if said else skipped.get("message")
+            yield "skipped", name, one_line(reason)
         else:
             yield "ran", name, ""
             out = case.findtext("system-out") or ""
             for inner in sorted(set(GTEST_SKIPPED.findall(out))):
                 yield "skipped", "%s/%s" % (name, inner), "GTEST_SKIP inside the binary"
+            for inner, reason in sorted(set(E2E_SKIPPED.findall(out))):
+                yield "skipped", "%s/%s" % (name, inner), one_line(reason)
 
 
 def main():
