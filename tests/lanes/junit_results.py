@@ -36,7 +36,13 @@ def results(path):
         if case.get("status") == "disabled":
             yield "disabled", name, ""
         elif skipped is not None:
-            said = SKIP_REASON.search(case.findtext("system-out") or "")
+            out = case.findtext("system-out") or ""
+            inner = sorted(set(E2E_SKIPPED.findall(out)))
+            if inner:  # a script whose every case was skipped
+                for case_name, reason in inner:
+                    yield "skipped", "%s/%s" % (name, case_name), one_line(reason)
+                continue
+            said = SKIP_REASON.search(out)
             reason = said.group(0) if said else skipped.get("message")
             yield "skipped", name, one_line(reason)
         else:

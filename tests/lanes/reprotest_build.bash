@@ -14,7 +14,8 @@ echo "reprotest build: $(nproc) CPUs, umask $(umask), TZ=${TZ:-}, LANG=${LANG:-}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
   { cat "$build/build.log"; exit 1; }
-run_ctest "$build" >"$build/ctest.log" 2>&1
+# (A subshell: a lane's cannot_run ends the shell it runs in.)
+(run_ctest "$build") >"$build/ctest.log" 2>&1
 status=$?
 # The skips that happened, allowed or not, and the end of the test run.
 grep -E 'skipped as allowed|^SKIPPED' "$build/ctest.log" | sort -u
