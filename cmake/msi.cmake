@@ -42,8 +42,14 @@ run("wixl" "${WIXL}" --arch x64 -o "${MSI}" "msi/${wxs_name}")
 file(SHA256 "${ZIP}" zip_hash)
 string(UUID package_code NAMESPACE ${UPGRADE_CODE} NAME "package ${zip_hash}"
        TYPE SHA1 UPPER)
-run("msibuild -s" "${MSIBUILD}" "${MSI}" -s "Kalejdor i Siatkon ${VERSION}"
-    "Kalejdor and Siatkon contributors" "x64;1033" "{${package_code}}")
+# (Not through run(): the template "x64;1033" must stay one argument.)
+execute_process(
+  COMMAND "${MSIBUILD}" "${MSI}" -s "Kalejdor i Siatkon ${VERSION}"
+          "Kalejdor and Siatkon contributors" x64\;1033 "{${package_code}}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "MSI: msibuild -s failed (${status})")
+endif()
 run("msibuild -i Environment.idt" "${MSIBUILD}" "${MSI}" -i "${IDT}")
 run("msi_times.py" "${PYTHON}" "${TIMES_SCRIPT}" "${MSIINFO}" "${MSI}" ${epoch})
 file(REMOVE_RECURSE "${STAGE}")
