@@ -29,6 +29,11 @@ def one_line(text):
     return " ".join((text or "").split())
 
 
+def e2e_skips(out):
+    """The end-to-end cases an output says were skipped, with their reasons."""
+    return sorted({(case, one_line(reason)) for case, reason in E2E_SKIPPED.findall(out)})
+
+
 def results(path):
     for case in ElementTree.parse(path).getroot().iter("testcase"):
         name = case.get("name", "?")
@@ -37,10 +42,10 @@ def results(path):
             yield "disabled", name, ""
         elif skipped is not None:
             out = case.findtext("system-out") or ""
-            inner = sorted(set(E2E_SKIPPED.findall(out)))
+            inner = e2e_skips(out)
             if inner:  # a script whose every case was skipped
                 for case_name, reason in inner:
-                    yield "skipped", "%s/%s" % (name, case_name), one_line(reason)
+                    yield "skipped", "%s/%s" % (name, case_name), reason
                 continue
             said = SKIP_REASON.search(out)
             reason = said.group(0) if said else skipped.get("message")
@@ -50,8 +55,8 @@ def results(path):
             out = case.findtext("system-out") or ""
             for inner in sorted(set(GTEST_SKIPPED.findall(out))):
                 yield "skipped", "%s/%s" % (name, inner), "GTEST_SKIP inside the binary"
-            for inner, reason in sorted(set(E2E_SKIPPED.findall(out))):
-                yield "skipped", "%s/%s" % (name, inner), one_line(reason)
+            for inner, reason in e2e_skips(out):
+                yield "skipped", "%s/%s" % (name, inner), reason
 
 
 def main():
