@@ -156,15 +156,19 @@ if not {"BUGS", "BŁĘDY"} & set(sections):
     sys.exit("package lane: %s has no BUGS section" % sys.argv[1])
 PY
   # .TH carries the page's own date: that of its last change (the last
-  # commit that changed it, or today while it has changes not committed).
+  # commit that changed it, merges aside, or today while it has changes not
+  # committed; a shallow clone has no history to tell).
   th_date=$(sed -n 's/^\.TH [^ ]* [^ ]* \([0-9-]*\) .*/\1/p' "$root/$page")
+  changed=""
   if [ -n "$(git -C "$root" status --porcelain -- "$page")" ]; then
     changed=$(TZ=UTC date +%Y-%m-%d)
-  else
-    changed=$(TZ=UTC git -C "$root" log -1 --format=%cd --date=format-local:%Y-%m-%d -- "$page")
+  elif [ "$(git -C "$root" rev-parse --is-shallow-repository)" = false ]; then
+    changed=$(TZ=UTC git -C "$root" log -1 --no-merges --format=%cd \
+      --date=format-local:%Y-%m-%d -- "$page")
   fi
+  [[ $th_date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "$page: .TH has no date: $th_date"
   [ -z "$changed" ] || [ "$th_date" = "$changed" ] ||
-    fail "$page: .TH says $th_date, the page last changed on $changed"
+    fail "$page: .TH says $th_date, the page last changed on $changed: give .TH that date"
   echo "$page: no warnings, within 80 columns, sections in order with BUGS, dated $th_date"
 done
 
