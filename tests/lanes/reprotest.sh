@@ -63,9 +63,13 @@ epoch=$(git -C "$root" log -1 --format=%ct)
 
 build_command="CI=true TESTS_MAY_SKIP='$allowed' SOURCE_DATE_EPOCH=$epoch bash tests/lanes/reprotest_build.bash"
 echo "\$ reprotest --vary=-user_group -c \"$build_command\" . 'build-rp/*.deb build-rp/*.tar.gz'"
+# diffoscope (a recommends of reprotest) shows what differs; without it diff
+# tells only that something does.
+diff_tool=()
+command -v diffoscope >/dev/null || diff_tool=(--no-diffoscope)
 start=$SECONDS
 # Bounded: two builds with their tests take a few minutes.
-(cd "$work/src" && timeout 1800 reprotest --verbosity 1 --vary=-user_group \
+(cd "$work/src" && timeout 1800 reprotest --verbosity 1 --vary=-user_group "${diff_tool[@]}" \
   --store-dir "$work/store" -c "$build_command" . 'build-rp/*.deb build-rp/*.tar.gz' \
   -- null) 2>&1 | tee "$work/reprotest.log"
 status=${PIPESTATUS[0]}
