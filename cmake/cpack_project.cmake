@@ -5,22 +5,9 @@
 # SOURCE_DATE_EPOCH, the time of the last commit unless it is set, or the
 # date of the changelog's newest entry in sources without git history.
 # ZIP entries hold local time: in UTC they are the same everywhere.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} OR "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(epoch "")
-  if(CPACK_GIT_PROGRAM AND EXISTS "${CPACK_SOURCE_TREE}/.git")
-    execute_process(
-      COMMAND "${CPACK_GIT_PROGRAM}" -C "${CPACK_SOURCE_TREE}" log -1 --format=%ct
-      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-      RESULT_VARIABLE status ERROR_QUIET)
-    if(NOT status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-      set(epoch "")
-    endif()
-  endif()
-  if(epoch STREQUAL "")
-    set(epoch ${CPACK_RELEASE_EPOCH})
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+source_date_epoch(epoch "${CPACK_GIT_PROGRAM}" "${CPACK_SOURCE_TREE}" ${CPACK_RELEASE_EPOCH})
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 set(ENV{TZ} UTC)
 
 # Each package's parts (components): the .deb its Debian files, the

@@ -18,8 +18,14 @@ if(SH_PROGRAM)
 else()
   set(run_cpack ${CMAKE_CPACK_COMMAND} --config ${CPACK_OUTPUT_CONFIG_FILE})
 endif()
+string(JOIN "," release_files ${PACKAGE_RELEASE_FILES})
+# PACKAGE_AFTER_CPACK: further commands (the MSI), each led by COMMAND;
+# PACKAGE_RELEASE_FILES: the names that SHA256SUMS lists.
 add_custom_target(package
   COMMAND ${run_cpack}
+  ${PACKAGE_AFTER_CPACK}
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${PROJECT_BINARY_DIR} -DFILES=${release_files}
+          -P ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Making the packages"
   USES_TERMINAL VERBATIM)

@@ -95,6 +95,41 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kalejdor-siatkon-${PROJECT_VERSION}-windows)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(PACKAGE_RELEASE_FILES ${CPACK_PACKAGE_FILE_NAME}.zip)
+
+  # The installer beside the ZIP, of the same files (cmake/msi.cmake), with
+  # Debian's msitools: wixl and msibuild (packages wixl, msitools).
+  find_program(WIXL_PROGRAM wixl)
+  find_program(MSIBUILD_PROGRAM msibuild)
+  find_program(MSIINFO_PROGRAM msiinfo)
+  if(WIXL_PROGRAM AND MSIBUILD_PROGRAM AND MSIINFO_PROGRAM)
+    # Never to change: it is how Windows knows a newer MSI for an upgrade.
+    set(MSI_UPGRADE_CODE 00B418B0-126F-4D33-8D60-2CC65039F4D8)
+    string(UUID MSI_PRODUCT_CODE NAMESPACE ${MSI_UPGRADE_CODE}
+           NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
+    set(msi_wxs ${PROJECT_BINARY_DIR}/packaging/kalejdor-siatkon.wxs)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/kalejdor-siatkon.wxs.in
+                   ${msi_wxs} @ONLY)
+    set(msi ${CPACK_PACKAGE_FILE_NAME}.msi)
+    set(PACKAGE_AFTER_CPACK
+      COMMAND ${CMAKE_COMMAND}
+        -DZIP=${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip
+        -DMSI=${PROJECT_BINARY_DIR}/${msi} -DWXS=${msi_wxs}
+        -DICON=${PROJECT_BINARY_DIR}/resources/kadrun.ico
+        -DIDT=${PROJECT_SOURCE_DIR}/packaging/windows/Environment.idt
+        -DWIXL=${WIXL_PROGRAM} -DMSIBUILD=${MSIBUILD_PROGRAM}
+        -DMSIINFO=${MSIINFO_PROGRAM} -DPYTHON=${Python3_EXECUTABLE}
+        -DTIMES_SCRIPT=${PROJECT_SOURCE_DIR}/packaging/windows/msi_times.py
+        -DSTAGE=${PROJECT_BINARY_DIR}/packaging/msi-files
+        -DUPGRADE_CODE=${MSI_UPGRADE_CODE} -DVERSION=${PROJECT_VERSION}
+        -DGIT=${GIT_EXECUTABLE} -DSOURCE_TREE=${PROJECT_SOURCE_DIR}
+        -DFALLBACK_EPOCH=${CPACK_RELEASE_EPOCH}
+        -P ${PROJECT_SOURCE_DIR}/cmake/msi.cmake)
+    list(APPEND PACKAGE_RELEASE_FILES ${msi})
+  else()
+    message(WARNING "wixl, msibuild or msiinfo not found (Debian packages wixl "
+                    "and msitools): the package target makes no MSI")
+  endif()
   include(cmake/package_target.cmake)
   return()
 endif()
@@ -143,8 +178,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # What Debian's policy asks of every package: the copyright file in the
 # machine-readable format, the upstream changelog and the Debian one, both
-# compressed. Only the .deb installs them (component "debian", left out of
-# a plain `cmake --install`).
+# compressed; and the README (compressed, as policy wants files over 4 kB
+# there) with the example data. Only the .deb installs them (component
+# "debian", left out of a plain `cmake --install`).
 set(debian_changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
 file(STRINGS ${debian_changelog} debian_release LIMIT_COUNT 1)
 set(debian_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
@@ -164,7 +200,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(debian_docs "")
-foreach(pair "CHANGELOG.md:changelog" "packaging/debian/changelog:changelog.Debian")
+foreach(pair "CHANGELOG.md:changelog" "packaging/debian/changelog:changelog.Debian"
+        "README.md:README.md")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 name)
@@ -180,9 +217,22 @@ endforeach()
 add_custom_target(debian_docs ALL DEPENDS ${debian_docs})
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${debian_docs}
         DESTINATION ${DOC_INSTALL_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# The example data, to try both programs on (the README says how): small,
+# and pictures, so not compressed.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/dane.txt
+        DESTINATION ${DOC_INSTALL_DIR}/examples COMPONENT debian EXCLUDE_FROM_ALL)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/zdjecia
+        DESTINATION ${DOC_INSTALL_DIR}/examples COMPONENT debian EXCLUDE_FROM_ALL)
 
 # Which parts each package holds; cmake/cpack_project.cmake picks one list
 # a generator.
 set(CPACK_DEB_PARTS Unspecified debian)
 set(CPACK_TGZ_PARTS Unspecified doc)
+set(PACKAGE_RELEASE_FILES "${CPACK_PACKAGE_NAME}_${debian_version}_*.deb"
+    ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+set(PACKAGE_AFTER_CPACK
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${PROJECT_BINARY_DIR} -DNAME=${CPACK_PACKAGE_FILE_NAME}
+    -DGIT=${GIT_EXECUTABLE} -DSOURCE_TREE=${PROJECT_SOURCE_DIR}
+    -DFALLBACK_EPOCH=${CPACK_RELEASE_EPOCH}
+    -P ${PROJECT_SOURCE_DIR}/cmake/sorted_tarball.cmake)
 include(cmake/package_target.cmake)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,9 @@ TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
   TablePage table_page{Write("dane.htm", "old\r\n")};
   const std::string& page = table_page.path;
   if (geteuid() == 0) {
+    // A user namespace that maps only root has no uid 65534 to give.
+    if (chown(dir_.c_str(), 65534, 65534) != 0 && errno == EINVAL)
+      GTEST_SKIP() << "SKIPPED [chown]: chown to uid 65534 fails with EINVAL";
     ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(page.c_str(), 65534, 65534), 0);
   }
@@ -90,7 +94,7 @@ TEST_F(PosixFilesTest, AnAppendOnlyOldPageIsNeitherDeletedNorEmptied) {
   TablePage page{Write("dane.htm", "old content\r\n")};
   const std::string attribute = "chattr +a '" + page.path + "' 2>/dev/null";
   if (std::system(attribute.c_str()) != 0)
-    GTEST_SKIP() << "SKIPPED: chattr +a does not work in " << dir_;
+    GTEST_SKIP() << "SKIPPED [chattr]: chattr +a does not work in " << dir_;
   EXPECT_FALSE(ClearPage(page));
   EXPECT_EQ(std::system(("chattr -a '" + page.path + "'").c_str()), 0);
   EXPECT_EQ(Read(page.path), "old content\r\n");

@@ -22,6 +22,12 @@ packages=(
   # git for the packages' time stamp; the Windows ZIP needs the windows
   # lane's mingw-w64 and python3 (its resources are read back in Python)
   dpkg-dev file gzip tar man-db groff lintian devscripts mandoc git
+  # package: the MSI (wixl builds it, msibuild and msiinfo of msitools
+  # finish and read it), installed under the windows lane's Wine
+  wixl msitools
+  # reprotest: Debian's reprotest with the means of its variations
+  # (libfaketime, disorderfs; its recommends come along as apt installs them)
+  reprotest faketime disorderfs
   # native (e2e/case_insensitive_fs_test.py): exFAT through FUSE on a loop image
   fuse3 exfat-fuse exfatprogs
   # perf: system calls and bytes read counted by strace, peak memory by GNU time

@@ -87,6 +87,9 @@ class CaseInsensitiveFsTest(unittest.TestCase):
     def setUpClass(cls):
         cls.stick = None
         cls.reason = None
+        # Every tool is there and the mount is refused (a user namespace
+        # may not mount a block device): a skip of the kind "mount".
+        cls.kind = None
         if not harness.NATIVE_POSIX:
             return
         reason = missing_means()
@@ -95,6 +98,7 @@ class CaseInsensitiveFsTest(unittest.TestCase):
                 cls.stick = ExfatImage()
             except (OSError, RuntimeError) as error:
                 reason = "no exFAT image could be mounted: %s" % error
+                cls.kind = "mount"
         cls.reason = reason
 
     @classmethod
@@ -107,7 +111,8 @@ class CaseInsensitiveFsTest(unittest.TestCase):
             self.skipTest("needs a native POSIX run")
         harness.built_file(self, "RUBRIK")
         if self.reason:
-            harness.skip_for_missing_means(self, "the FUSE exFAT cases: " + self.reason)
+            harness.skip_for_missing_means(self, "the FUSE exFAT cases: " + self.reason,
+                                           self.kind)
         self.new_folder()
 
     def new_folder(self):

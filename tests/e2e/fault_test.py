@@ -207,6 +207,8 @@ class KadrunFaultTest(FaultTest):
                  failure_report(b"kadrun", b"EInOutError", b"I/O error 6")),
                 ("at its end", {"stdin": b""}, b"^$")):
             with self.subTest(stdin=name):
+                if name == "closed":
+                    harness.needs_closed_stream(self, 0)
                 result = self.kadrun(self.foto + "/", **options)
                 self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
                 self.assertRegex(result.stderr, stderr)
@@ -282,6 +284,8 @@ class RubrikFaultTest(FaultTest):
             for name, options, message in cases:
                 for args in ([self.data], []):
                     with self.subTest(stdout=name, args=args):
+                        if name.startswith("closed"):
+                            harness.needs_closed_stream(self, 1)
                         result = self.rubrik(*args, **options)
                         if message is None:
                             self.assertEqual(result.stderr, b"")
@@ -302,6 +306,8 @@ class RubrikFaultTest(FaultTest):
                 ("at its end", {"stdin": b""}, b"^$")):
             for args in ([], [self.dir]):
                 with self.subTest(stdin=name, args=args):
+                    if name == "closed":
+                        harness.needs_closed_stream(self, 0)
                     result = self.rubrik(*args, **options)
                     self.assertEqual(result.status, 0 if stderr == b"^$" else 1)
                     self.assertRegex(result.stderr, stderr)

@@ -25,14 +25,20 @@ posix_only = unittest.skipUnless(POSIX, "POSIX file system rules")
 NATIVE_POSIX = POSIX and not RUNNER and os.name == "posix"
 native_posix = unittest.skipUnless(NATIVE_POSIX, "needs a native POSIX run")
 
-# Under CI every case must run: one that cannot fails instead of skipping.
+# Under CI every case must run: one that cannot fails instead of skipping,
+# unless its kind of skip is one that TESTS_MAY_SKIP names (space-separated;
+# the reprotest lane names the means its variations take away).
 IN_CI = os.environ.get("CI", "").lower() in ("true", "1", "yes")
+MAY_SKIP = os.environ.get("TESTS_MAY_SKIP", "").split()
 
 
-def skip_for_missing_means(test, reason):
+def skip_for_missing_means(test, reason, kind=None):
     """Ends a case that this machine cannot run (a tool, a right or a file
-    system feature is missing): a loud skip, or a failure under CI."""
-    if IN_CI:
+    system feature is missing): a loud skip, or a failure under CI. The
+    reason carries `[kind]`, by which a lane tells the skips it allows."""
+    if kind:
+        reason = "[%s] %s" % (kind, reason)
+    if IN_CI and kind not in MAY_SKIP:
         test.fail("CI=true and this case cannot run: " + reason)
     sys.stderr.write("\nSKIPPED (%s): %s\n" % (test.id(), reason))
     test.skipTest(reason)
@@ -54,13 +60,36 @@ def needs_means(available, reason):
 
 # Running a program as another user (nobody) takes root and setpriv.
 SETPRIV = shutil.which("setpriv")
-needs_other_user = needs_means(
-    SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0,
-    "needs root and setpriv (Debian package util-linux) to run as another user")
 NOBODY = 65534
 # The prefix (harness.run's `prefix`) that runs a program as nobody.
 AS_NOBODY = [SETPRIV or "setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
              "--clear-groups"]
+
+
+@functools.lru_cache(maxsize=None)
+def why_nobody_cannot_run(program):
+    """Empty when nobody can start `program`; else what stops it. A user
+    namespace that maps only root refuses the switch (EINVAL), and a build
+    tree on a FUSE mount without allow_other is closed to other users."""
+    if not (SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0):
+        return "needs root and setpriv (Debian package util-linux) to run as another user"
+    tried = subprocess.run(AS_NOBODY + ["test", "-x", program], capture_output=True)
+    if tried.returncode == 0:
+        return ""
+    return "uid %d cannot execute %s here: %s" % (
+        NOBODY, program, tried.stderr.decode(errors="replace").strip() or "access refused")
+
+
+def needs_other_user(case):
+    """A test method's decorator for a case that runs a program as nobody."""
+    @functools.wraps(case)
+    def checked(test, *args, **kwargs):
+        why = why_nobody_cannot_run(built_file(test, "KADRUN")) or \
+            why_nobody_cannot_run(built_file(test, "RUBRIK"))
+        if why:
+            skip_for_missing_means(test, why, "other-user")
+        return case(test, *args, **kwargs)
+    return checked
 
 
 def chattr(test, flag, path):
@@ -74,7 +103,7 @@ def chattr(test, flag, path):
         skip_for_missing_means(test, "chattr is not installed (Debian package e2fsprogs)")
     if made.returncode:
         skip_for_missing_means(test, "chattr %s does not work on %s: %s" % (
-            flag, path, made.stderr.decode(errors="replace").strip()))
+            flag, path, made.stderr.decode(errors="replace").strip()), "chattr")
     test.addCleanup(subprocess.run, ["chattr", "-" + flag[1:], path], capture_output=True)
 
 
@@ -110,14 +139,34 @@ def needs_interposer(case):
 
 
 def interposer_env(faults):
-    """The environment that preloads the interposer with `faults` set."""
-    env = {"LD_PRELOAD": FAULT_LIB,
+    """The environment that preloads the interposer with `faults` set, after
+    what the caller preloads already (a packager's faketime)."""
+    env = {"LD_PRELOAD": " ".join(filter(None, (os.environ.get("LD_PRELOAD", ""), FAULT_LIB))),
            # A sanitized build wants its runtime first; the interposer only
            # passes calls on, so the order is safe.
            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
                            ":verify_asan_link_order=0"}
     env.update(faults)
     return env
+
+
+def needs_closed_stream(test, fd):
+    """Ends a case that starts a program with descriptor `fd` closed where
+    the program would find it open: a library preloaded into every program
+    (libfaketime keeps its shared memory open from its start) takes the
+    lowest free number. Found by starting test(1) the same way."""
+    def close():
+        os.close(fd)
+    tried = subprocess.run(["test", "-e", "/proc/self/fd/%d" % fd], preexec_fn=close)
+    if tried.returncode == 0:
+        link = "something preloaded (LD_PRELOAD=%s)" % os.environ.get("LD_PRELOAD", "")
+        skip_for_missing_means(test, "descriptor %d, closed before the start, is open "
+                               "again in a started program: %s" % (fd, link), "closed-stream")
+
+
+# A shared libfaketime (its `faketime` wrapper sets FAKETIME_SHARED) takes a
+# semaphore at each start; a SIGKILL that lands then hangs every later one.
+SHARED_FAKETIME = bool(os.environ.get("FAKETIME_SHARED"))
 
 
 # English month names, and system texts that do not depend on the machine.

@@ -343,6 +343,7 @@ class KadrunTest(harness.TempDirTest):
     def test_standard_input_closed_ends_with_the_report(self):
         # Unlike its end, a closed input cannot be read: the first answer
         # fails (an invalid handle, code 6).
+        harness.needs_closed_stream(self, 0)
         self.touch("a.jpg")
         result = self.kadrun("a.jpg", preexec_fn=lambda: os.close(0))
         self.assertEqual(result.stdout, silent_end(shown_cwd(self.dir), b".jpg"))
@@ -366,6 +367,7 @@ class KadrunTest(harness.TempDirTest):
     @posix_only
     def test_standard_output_closed_ends_with_the_report(self):
         # A closed stream is an invalid handle: code 6.
+        harness.needs_closed_stream(self, 1)
         self.touch("a.jpg")
         result = self.kadrun("a.jpg", stdin=b"i.htm\n5\n",
                              preexec_fn=lambda: os.close(1))

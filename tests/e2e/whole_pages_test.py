@@ -76,6 +76,10 @@ class WholePagesTest(harness.TempDirTest):
         # Each run rewrites the show that the one before left, with the other
         # delay; the kill falls anywhere from its start to a while after its
         # end.
+        if harness.SHARED_FAKETIME:
+            harness.skip_for_missing_means(
+                self, "a kill while a start holds libfaketime's shared semaphore "
+                "hangs every later start (FAKETIME_SHARED is set)", "kill-under-faketime")
         pages = {2: self.pages(2), 3: self.pages(3)}
         answers = {2: self.answers(2), 3: self.answers(3)}
         started = time.monotonic()

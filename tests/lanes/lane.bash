@@ -105,16 +105,32 @@ junit_results() {
   python3 "$root/tests/lanes/junit_results.py" "$1"
 }
 
+# allowed_skip REASON: the reason names a kind of skip ("[kind]") that
+# TESTS_MAY_SKIP lists (only the reprotest lane sets it).
+allowed_skip() {
+  local kind
+  for kind in ${TESTS_MAY_SKIP:-}; do
+    [[ $1 == *"[$kind]"* ]] && return 0
+  done
+  return 1
+}
+
 # fail_on_skips JUNIT_FILE WHERE: every skipped test of the file means part of
 # the lane did not run: cannot_run (a failure under CI). Disabled tests (an
 # end-to-end script of another kind of build, by its own RUNS_ONLY_ON) are
-# named, and are no skip.
+# named, and are no skip; nor are the skips that TESTS_MAY_SKIP allows, which
+# are listed.
 fail_on_skips() {
   local results kind name reason skipped=()
   results=$(junit_results "$1") || { echo "$lane_name lane: cannot read $1"; exit 1; }
   while IFS=$'\t' read -r kind name reason; do
     case $kind in
-      skipped) skipped+=("$name${reason:+ ($reason)}") ;;
+      skipped)
+        if allowed_skip "$reason"; then
+          echo "($lane_name lane: skipped as allowed here: $name: $reason)"
+        else
+          skipped+=("$name${reason:+ ($reason)}")
+        fi ;;
       disabled) echo "($lane_name lane: $name is another kind of build's, as it says itself)" ;;
     esac
   done <<<"$results"

@@ -4,8 +4,9 @@
 #    (at a path with a space) whose build cannot find GoogleTest: it builds
 #    the two programs and nothing else, and runs the demo.
 # 2. The manual pages render without a warning and within 80 columns, in
-#    English and Polish; mandoc finds nothing but the long lines it counts
-#    in the Polish pages' bytes.
+#    English and Polish; mandoc -Tlint finds nothing above STYLE and no
+#    long line; the sections stand in man-pages(7)'s order, BUGS among
+#    them, and .TH carries the date of the page's last change.
 # 3. The README's package command, twice: in place under umask 022 and
 #    TZ=UTC, and in another folder, later, under umask 027 and
 #    TZ=Europe/Warsaw. The .deb and the .tar.gz are byte-identical, their
@@ -16,9 +17,16 @@
 #    ~/.local, `cmake --install --strip` and its manifest; `man` finds the
 #    pages; the removal leaves no file. With CI=true as root also the .deb,
 #    installed with apt and removed again, leaving nothing.
-# 5. The Windows ZIP, built twice the same way: byte-identical, with the
-#    licence and the changelog, and both .exe carry their version resource,
-#    manifest and icon (tests/tools/check_exe_resources.py).
+# 5. A packager's flags win: a build given dpkg-buildflags' flags under
+#    DEB_BUILD_MAINT_OPTIONS=hardening=-all (in the environment, or the
+#    option alone) has none of the project's hardening flags.
+# 6. The Windows ZIP and MSI, built twice the same way: byte-identical, with
+#    the licence and the changelog, and both .exe carry their version
+#    resource, manifest and icon (tests/tools/check_exe_resources.py). The
+#    MSI is installed under Wine, the programs run by name, an upgrade from
+#    an older MSI replaces it, and its removal leaves nothing
+#    (tests/lanes/windows_msi.py).
+# SHA256SUMS beside the packages of each build checks out with sha256sum -c.
 set -u
 lane_name=package
 source "$(dirname "$0")/lane.bash"
@@ -39,6 +47,13 @@ need_command hardening-check "Debian package devscripts"
 need_command python3 "Debian package python3"
 need_command x86_64-w64-mingw32-g++-posix "Debian package g++-mingw-w64-x86-64"
 need_command iconv "Debian package libc-bin"
+need_command sha256sum "Debian package coreutils"
+need_command dpkg-buildflags "Debian package dpkg-dev"
+need_command wixl "Debian package wixl"
+need_command msibuild "Debian package msitools"
+need_command msiinfo "Debian package msitools"
+need_command wine "Debian packages wine and wine64"
+need_command wineserver "Debian packages wine and wine64"
 check_missing
 
 work=$(mktemp -d /tmp/package-lane.XXXXXX)
@@ -54,7 +69,9 @@ doc=share/doc/kalejdor-siatkon
 list() { printf '%s\n' "$@" | sort | tr '\n' ' '; }
 wanted_install=$(list "${programs_and_pages[@]}" "$doc/LICENSE" "$doc/CHANGELOG.md")
 wanted_deb=$(list "${programs_and_pages[@]}" "$doc/copyright" "$doc/changelog.gz" \
-  "$doc/changelog.Debian.gz")
+  "$doc/changelog.Debian.gz" "$doc/README.md.gz" "$doc/examples/dane.txt" \
+  "$doc/examples/zdjecia/jezioro.png" "$doc/examples/zdjecia/las.png" \
+  "$doc/examples/zdjecia/szachownica.png" "$doc/examples/zdjecia/tarcza.png")
 # installed_files PREFIX: the files under an install prefix.
 installed_files() {
   (cd "$1" && find . ! -type d | sed 's|^\./||' | sort | tr '\n' ' ')
@@ -111,12 +128,48 @@ for n, line in enumerate(sys.stdin.read().split("\n"), 1):
   [ -z "$wide" ] || fail "$page is wider than 80 columns at MANWIDTH=80:
 $wide"
   # mandoc counts a line's bytes after turning each letter beyond ASCII
-  # into an escape: only the Polish pages' long lines are let pass.
+  # into an escape (ą is \[u0105], 8 bytes): a Polish line must be short
+  # enough in that count. Only STYLE notes other than line length pass.
   notes=$(mandoc -Tlint -W all "$root/$page" 2>&1 |
-    grep -v -E "^mandoc: [^:]*/pl/[^:]*:[0-9]+:[0-9]+: STYLE: input text line longer than 80 bytes")
-  [ -z "$notes" ] || fail "mandoc -Tlint $page:
+    grep -v -E "^mandoc: [^:]*:[0-9]+:[0-9]+: STYLE: " ; mandoc -Tlint -W style "$root/$page" 2>&1 |
+    grep -E "input text line longer than 80 bytes")
+  [ -z "$notes" ] || fail "mandoc -Tlint $page (break the lines it names; each letter beyond ASCII counts 8):
 $notes"
-  echo "$page: no warnings, within 80 columns"
+  # The sections in man-pages(7)'s order; ARGUMENT and DIALOGUE stand where
+  # OPTIONS would, WINDOWS AND POSIX where NOTES would. BUGS is there.
+  python3 - "$root/$page" <<'PY' || exit 1
+import sys
+order = [("NAME", "NAZWA"), ("SYNOPSIS", "SKŁADNIA"), ("DESCRIPTION", "OPIS"),
+         ("ARGUMENT",), ("DIALOGUE", "PRZEBIEG PRACY"), ("EXIT STATUS", "KOD WYJŚCIA"),
+         ("ENVIRONMENT", "ŚRODOWISKO"), ("FILES", "PLIKI"),
+         ("WINDOWS AND POSIX", "WINDOWS I POSIX"), ("BUGS", "BŁĘDY"),
+         ("EXAMPLES", "PRZYKŁADY"), ("SEE ALSO", "ZOBACZ TAKŻE")]
+place = {name: i for i, names in enumerate(order) for name in names}
+sections = [line[4:].strip().strip('"') for line in open(sys.argv[1], encoding="utf-8")
+            if line.startswith(".SH ")]
+unknown = [s for s in sections if s not in place]
+if unknown:
+    sys.exit("package lane: %s: sections of no known place: %s" % (sys.argv[1], unknown))
+if [place[s] for s in sections] != sorted(place[s] for s in sections):
+    sys.exit("package lane: %s: sections not in man-pages(7)'s order: %s" % (sys.argv[1], sections))
+if not {"BUGS", "BŁĘDY"} & set(sections):
+    sys.exit("package lane: %s has no BUGS section" % sys.argv[1])
+PY
+  # .TH carries the page's own date: that of its last change (the last
+  # commit that changed it, merges aside, or today while it has changes not
+  # committed; a shallow clone has no history to tell).
+  th_date=$(sed -n 's/^\.TH [^ ]* [^ ]* \([0-9-]*\) .*/\1/p' "$root/$page")
+  changed=""
+  if [ -n "$(git -C "$root" status --porcelain -- "$page")" ]; then
+    changed=$(TZ=UTC date +%Y-%m-%d)
+  elif [ "$(git -C "$root" rev-parse --is-shallow-repository)" = false ]; then
+    changed=$(TZ=UTC git -C "$root" log -1 --no-merges --format=%cd \
+      --date=format-local:%Y-%m-%d -- "$page")
+  fi
+  [[ $th_date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "$page: .TH has no date: $th_date"
+  [ -z "$changed" ] || [ "$th_date" = "$changed" ] ||
+    fail "$page: .TH says $th_date, the page last changed on $changed: give .TH that date"
+  echo "$page: no warnings, within 80 columns, sections in order with BUGS, dated $th_date"
 done
 
 echo "--- the .deb and the .tar.gz, twice"
@@ -146,6 +199,16 @@ for made in "$deb" "$tgz"; do
     fail "$name differs between two builds (umask 022 and 027, TZ UTC and Europe/Warsaw)"
 done
 echo "$(basename "$deb") and $(basename "$tgz"): byte-identical in both builds"
+# check_sums FOLDER NAME...: SHA256SUMS there lists exactly these files, and
+# sha256sum -c agrees.
+check_sums() {
+  local folder=$1; shift
+  local listed
+  listed=$(awk '{print $2}' "$folder/SHA256SUMS" 2>/dev/null | tr '\n' ' ')
+  [ "$listed" = "$(list "$@")" ] || fail "$folder/SHA256SUMS lists: $listed"
+  (cd "$folder" && sha256sum --strict -c SHA256SUMS) || fail "sha256sum -c $folder/SHA256SUMS"
+}
+check_sums "$build" "$(basename "$deb")" "$(basename "$tgz")"
 epoch=$(git -C "$root" log -1 --format=%ct)
 stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
 others=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv | awk -v s="$stamp" '$4 " " $5 != s')
@@ -200,6 +263,8 @@ in_tar=$(installed_files "$work/tgz/$top")
 [ "$in_tar" = "$wanted_install" ] || fail "the .tar.gz holds: $in_tar"
 cmp "$work/tgz/$top/$doc/LICENSE" "$root/LICENSE" || fail "the .tar.gz's LICENSE"
 cmp "$work/tgz/$top/$doc/CHANGELOG.md" "$root/CHANGELOG.md" || fail "the .tar.gz's CHANGELOG.md"
+zcmp "$work/deb/usr/$doc/README.md.gz" "$root/README.md" || fail "the .deb's README.md.gz"
+cmp "$work/deb/usr/$doc/examples/dane.txt" "$root/examples/dane.txt" || fail "the .deb's examples"
 # The copyright file holds the licence's text.
 python3 - "$work/deb/usr/$doc/copyright" "$root/LICENSE" <<'PY' || exit 1
 import sys
@@ -307,7 +372,33 @@ else
   echo "(not installed into the system: that is done with CI=true as root)"
 fi
 
-echo "--- the Windows ZIP, twice"
+echo "--- a packager's flags win"
+# Only rubrik is built: the flags are the same for every target.
+for how in environment option; do
+  flags_build="$work/flags-$how"
+  if [ "$how" = environment ]; then
+    (eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=-all dpkg-buildflags --export=sh)" &&
+      cmake -S "$root" -B "$flags_build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None)
+  else
+    DEB_BUILD_MAINT_OPTIONS=hardening=-all cmake -S "$root" -B "$flags_build" -DBUILD_TESTING=OFF
+  fi >"$work/flags.log" 2>&1 && cmake --build "$flags_build" -j "$jobs" --target rubrik \
+    >>"$work/flags.log" 2>&1 || { cat "$work/flags.log"; fail "the build with hardening=-all fails"; }
+  used=$(cat "$flags_build"/rubrik/CMakeFiles/rubrik.dir/{flags.make,link.txt})
+  for flag in -fstack-protector -fstack-clash-protection -fcf-protection -D_FORTIFY_SOURCE \
+    -Wl,-z,now -fPIE; do
+    [[ $used != *"$flag"* ]] || fail "hardening=-all ($how): the build still adds $flag:
+$used"
+  done
+  report=$(hardening-check "$flags_build/rubrik/rubrik")
+  for item in "Stack protected" "Fortify Source functions" "Immediate binding"; do
+    echo "$report" | grep -q "^ $item: no" ||
+      fail "hardening=-all ($how): hardening-check does not say no for $item
+$report"
+  done
+  echo "hardening=-all ($how): no stack protector, fortify or BIND_NOW added"
+done
+
+echo "--- the Windows ZIP and MSI, twice"
 for run in "a:022:UTC" "b c:027:Europe/Warsaw"; do
   IFS=: read -r name mask zone <<<"$run"
   (umask "$mask" && export TZ="$zone" &&
@@ -322,6 +413,13 @@ zip=${zips[0]}
 cmp "$zip" "$work/win b c/$(basename "$zip")" ||
   fail "$(basename "$zip") differs between two builds (umask 022 and 027, TZ UTC and Europe/Warsaw)"
 echo "$(basename "$zip"): byte-identical in both builds"
+msi=${zip%.zip}.msi
+[ -f "$msi" ] || fail "the Windows package made no $(basename "$msi")"
+cmp "$msi" "$work/win b c/$(basename "$msi")" ||
+  fail "$(basename "$msi") differs between two builds (umask 022 and 027, TZ UTC and Europe/Warsaw)"
+echo "$(basename "$msi"): byte-identical in both builds"
+check_sums "$work/win a" "$(basename "$zip")" "$(basename "$msi")"
+echo "SHA256SUMS beside the .deb and .tar.gz, and beside the ZIP and MSI: sha256sum -c agrees"
 python3 - "$zip" "$root" "$epoch" <<'PY' || exit 1
 import calendar, os, subprocess, sys, tempfile, zipfile
 zip_path, root, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -350,4 +448,13 @@ with tempfile.TemporaryDirectory() as folder:
         sys.exit("package lane: the ZIP's programs do not show what they are")
 print("ZIP: licence and changelog in CR LF, both programs' times the last commit's")
 PY
+
+echo "--- the MSI under Wine"
+export WINEPREFIX="$work/wine prefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+wineserver -p >/dev/null 2>&1
+wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+python3 "$root/tests/lanes/windows_msi.py" "$msi" "$version" || exit 1
 echo "package lane: passed"
