@@ -1,5 +1,8 @@
 #include "input_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "utf.h"
 
 namespace {
@@ -34,6 +37,15 @@ void CheckLineBytes(Utf8LinesCheck& check, std::string_view bytes) {
       return Decide(check, true);
   }
   while (at < bytes.size()) {
+    // Plain ASCII goes eight bytes at a time.
+    std::uint64_t word = 0;
+    if (bytes.size() - at >= sizeof word) {
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
@@ -164,6 +176,17 @@ void CheckBlock(Utf8LinesCheck& check, std::string_view bytes) {
       EndLine(check, Place::kSkipping);
     }
   }
+}
+
+void CheckLineText(Utf8LinesCheck& check, std::string_view text) {
+  if (check.place == Utf8LinesCheck::Place::kDecided) return;
+  check.place = Utf8LinesCheck::Place::kInLine;
+  CheckLineBytes(check, text);
+}
+
+void CheckLineEnd(Utf8LinesCheck& check) {
+  if (check.place == Utf8LinesCheck::Place::kDecided) return;
+  EndLine(check, Utf8LinesCheck::Place::kLineStart);
 }
 
 bool CheckIsDecided(const Utf8LinesCheck& check) {
