@@ -1,8 +1,10 @@
-// bare_lines PATH LINES BYTES [--no-stat]: appends LINES lines holding BYTES
-// bytes in all (line breaks included) to PATH, each with nothing but an
-// existence test, an open, one write and a close. The yardstick for the table
-// page's cost per line. With --no-stat the open answers the existence test
-// itself (O_APPEND | O_CREAT): three calls a line, the floor.
+// bare_lines PATH LINES BYTES [--no-stat | --fstat]: appends LINES lines
+// holding BYTES bytes in all (line breaks included) to PATH, each with nothing
+// but an existence test, an open, one write and a close. The yardstick for
+// the table page's cost per line. With --no-stat the open answers the
+// existence test itself (O_APPEND | O_CREAT): three calls a line, the floor.
+// With --fstat that open is followed by an fstat of what it opened: the
+// floor with rubrik's per-line look at its page.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +14,12 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  const bool no_stat = argc == 5 && std::string(argv[4]) == "--no-stat";
+  const std::string mode = argc == 5 ? argv[4] : "";
+  const bool look = mode == "--fstat";
+  const bool no_stat = mode == "--no-stat" || look;
   if (argc != 4 && !no_stat) {
-    std::fprintf(stderr, "usage: bare_lines PATH LINES BYTES [--no-stat]\n");
+    std::fprintf(stderr,
+                 "usage: bare_lines PATH LINES BYTES [--no-stat | --fstat]\n");
     return 2;
   }
   const char* path = argv[1];
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
              : stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
                  ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
                  : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    if (fd < 0 || (look && fstat(fd, &info) != 0)) {
       std::perror(path);
       return 1;
     }
