@@ -292,6 +292,10 @@ std::error_code ResetAttributes(const std::string& path) {
 
 namespace {
 
+// FileDispositionInfoEx (Windows 10 1607 on), which mingw-w64's headers
+// hide behind a version test that no build meets.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // Whether a program other than the one holding `path` for deletion has it
 // open for reading or writing: an open that shares deletion alone is then
 // refused.
@@ -321,7 +325,7 @@ std::error_code RemoveFile(const std::string& path) {
   FILE_DISPOSITION_INFO_EX at_once{};
   at_once.Flags =
       FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
-  if (SetFileInformationByHandle(handle, FileDispositionInfoEx, &at_once,
+  if (SetFileInformationByHandle(handle, kDispositionInfoEx, &at_once,
                                  sizeof at_once) != 0)
     return opened.value.Close();
   if (HeldByAnother(path)) return Win32Error(ERROR_SHARING_VIOLATION);
