@@ -234,7 +234,12 @@ def rubrik_bench(label, rows, columns, baseline_rss, cell="w%dk%d"):
     return report_rubrik(label, lines, longest, seconds, rss, baseline_rss)
 
 
-def report_rubrik(label, lines, longest, seconds, rss, baseline_rss, limit=1.30):
+def report_rubrik(label, lines, longest, seconds, rss, baseline_rss, floor="bare-3f",
+                  limit=1.20):
+    """One table's line; checks rubrik against `floor`: the three-call lines
+    with the look at the page each line takes (bare-3f), or for one long
+    line the three-call lines after reading the input whole (hold). The
+    look itself costs what a system call costs on the machine."""
     r = statistics.median(seconds["rubrik"])
     b = statistics.median(seconds["bare"])
     extra = max(rss["rubrik"] - baseline_rss, 0)
@@ -255,8 +260,9 @@ def report_rubrik(label, lines, longest, seconds, rss, baseline_rss, limit=1.30)
            ratio3, min(seconds["rubrik"]) / min(seconds["bare-3"]),
            look, look_us,
            rss["rubrik"] / 1024, extra, longest, times))
-    check("%s: at most %.2f x the three-call floor" % (label, limit), ratio3 <= limit,
-          "%.2f" % ratio3)
+    against = paired_ratio(seconds["rubrik"], seconds[floor])
+    check("%s: at most %.2f x %s" % (label, limit, floor), against <= limit,
+          "%.2f" % against)
     return us(r, lines), us(b, lines)
 
 
@@ -281,12 +287,19 @@ def one_line_bench(label, size, baseline_rss):
         commands = [("rubrik", rubrik, folder, os.devnull),
                     ("bare", bare, folder, os.devnull),
                     ("bare-3", bare + ["--no-stat"], folder, os.devnull),
-                    ("bare-3f", bare + ["--fstat"], folder, os.devnull)]
+                    ("bare-3f", bare + ["--fstat"], folder, os.devnull),
+                    ("hold", bare + ["--hold", data], folder, os.devnull)]
         seconds, rss = interleaved(commands, max(LINE_REPS, 5),
                                    first={"rubrik": first[1:]})
     finally:
         shutil.rmtree(folder)
-    return report_rubrik(label, lines, size, seconds, rss, baseline_rss, limit=1.20)
+    result = report_rubrik(label, lines, size, seconds, rss, baseline_rss,
+                           floor="hold")
+    print("  %-18s           | hold: the 3-call floor that first reads the input whole "
+          "into one buffer, %.1f ms; rubrik / hold %.2f" %
+          ("", statistics.median(seconds["hold"]) * 1e3,
+           paired_ratio(seconds["rubrik"], seconds["hold"])))
+    return result
 
 
 def rubrik_section():

@@ -37,12 +37,13 @@ void CheckLineBytes(Utf8LinesCheck& check, std::string_view bytes) {
       return Decide(check, true);
   }
   while (at < bytes.size()) {
-    // Plain ASCII goes eight bytes at a time.
-    std::uint64_t word = 0;
-    if (bytes.size() - at >= sizeof word) {
-      std::memcpy(&word, bytes.data() + at, sizeof word);
-      if ((word & 0x8080808080808080u) == 0) {
-        at += sizeof word;
+    // Plain ASCII goes 32 bytes at a time.
+    std::uint64_t words[4];
+    if (bytes.size() - at >= sizeof words) {
+      std::memcpy(words, bytes.data() + at, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) &
+           0x8080808080808080u) == 0) {
+        at += sizeof words;
         continue;
       }
     }
