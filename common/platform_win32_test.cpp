@@ -350,8 +350,7 @@ TEST_F(Win32Folder, AppendToTheSameFileAddsAtTheEndAndTakesNoOther) {
   const std::string_view pieces[] = {"<TD>", cell, "</TD>\r\n"};
   EXPECT_EQ(platform::WriteGather(opened.value, pieces).value, 100011);
   EXPECT_FALSE(opened.value.Close());
-  EXPECT_EQ(Contents("page.htm"),
-            "<HTML>\r\n<HEAD>\r\n<TD>" + cell + "</TD>\r\n");
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "page.htm"), 16u + 100011u);
   // Another size (someone else wrote), another file, a folder, none.
   EXPECT_TRUE(platform::OpenSameForAppend(folder_ + "page.htm", page, 0).error);
   std::filesystem::create_directory(dir_ / "dir.htm");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -194,11 +195,14 @@ TEST_F(LineReaderTest, NoFileExaminedGivesAnEmptyFirstLineAndItsFailure) {
 TEST_F(LineReaderTest, TheRowsComeFromTheFileAndBytesExamined) {
   const std::string path = Write("input.txt", "a;b\r\nc;d\r\n");
   {
+    // Windows refuses to replace a file held open without delete sharing,
+    // as the examination holds it: there the replacement cannot happen.
     InputText input = ExamineInput(path);
     Write("input.txt.new", "x\n");
-    std::filesystem::rename(Path("input.txt.new"), path);
+    std::error_code refused;
+    std::filesystem::rename(Path("input.txt.new"), path, refused);
     EXPECT_EQ(FailureOf([&] { OpenExaminedInput(path, input); }),
-              "EInOutError: I/O error 1006");
+              refused ? "none" : "EInOutError: I/O error 1006");
   }
   // clang-format off
   const struct {
