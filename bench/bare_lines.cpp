@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
     }
     std::string held(static_cast<size_t>(info.st_size), '\0');
     size_t at = 0;
-    for (ssize_t got = 1; got > 0 && at < held.size(); at += static_cast<size_t>(got))
-      got = read(in, held.data() + at, std::min<size_t>(65536, held.size() - at));
+    for (ssize_t got = 1; got > 0 && at < held.size();
+         at += static_cast<size_t>(got))
+      got =
+          read(in, held.data() + at, std::min<size_t>(65536, held.size() - at));
     close(in);
     if (held.empty() || held[0] == '\1') return 1;  // keeps the read
   }

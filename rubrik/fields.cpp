@@ -56,7 +56,8 @@ void CountTwo(std::string_view text, char a, char b, Count& as, Count& bs) {
       at += 8;
     }
     const auto sum = [](std::uint64_t tally) {
-      tally = (tally & 0x00FF00FF00FF00FFu) + ((tally >> 8) & 0x00FF00FF00FF00FFu);
+      tally =
+          (tally & 0x00FF00FF00FF00FFu) + ((tally >> 8) & 0x00FF00FF00FF00FFu);
       return static_cast<Count>((tally * 0x0001000100010001u) >> 48);
     };
     as += sum(tally_a);

@@ -41,8 +41,8 @@ void CheckLineBytes(Utf8LinesCheck& check, std::string_view bytes) {
     std::uint64_t words[4];
     if (bytes.size() - at >= sizeof words) {
       std::memcpy(words, bytes.data() + at, sizeof words);
-      if (((words[0] | words[1] | words[2] | words[3]) &
-           0x8080808080808080u) == 0) {
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) ==
+          0) {
         at += sizeof words;
         continue;
       }
