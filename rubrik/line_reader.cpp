@@ -125,8 +125,9 @@ void ReadLinePieces(LineReader& reader, Take take) {
     const char* start = reader.buffer.data() + reader.next;
     const char* end = reader.buffer.data() + reader.filled;
     const char* stop = FindSpecial(start, end);
-    reader.next += static_cast<std::size_t>(stop - start);
-    if (stop != start) take(std::string_view(start, stop - start));
+    const auto length = static_cast<std::size_t>(stop - start);
+    reader.next += length;
+    if (length > 0) take(std::string_view(start, length));
     if (stop == end) continue;
 
     char c = reader.buffer[reader.next++];
