@@ -222,8 +222,8 @@ TEST_F(LineReaderTest, TheRowsComeFromTheFileAndBytesExamined) {
     std::filesystem::resize_file(path, 0);
     std::FILE* file = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(file, nullptr);
-    std::fwrite(c.now.data(), 1, c.now.size(), file);
-    std::fclose(file);
+    EXPECT_EQ(std::fwrite(c.now.data(), 1, c.now.size(), file), c.now.size());
+    EXPECT_EQ(std::fclose(file), 0);
     std::vector<std::string> lines;
     const std::string failure = FailureOf([&] {
       LineReader reader = OpenExaminedInput(path, input);
@@ -343,7 +343,7 @@ TEST_F(LineReaderTest, BrokenUtf16ComesWithReplacements) {
 // finds the end, where it becomes U+FFFD.
 TEST_F(LineReaderTest, Utf16BlocksThatEndInsideAUnitOrAPair) {
   const std::string euro = "\xE2\x82\xAC";  // U+20AC: 3 bytes of UTF-8
-  std::string lone = "\xFF\xFE" + std::string(2 * 32767, 'a');
+  std::string lone = "\xFF\xFE" + std::string(std::size_t{2} * 32767, 'a');
   for (size_t i = 1; i < lone.size(); i += 2) lone[i] = '\0';
   lone += "\x3D\xD8";  // a high surrogate ends the first block
   std::string euros;

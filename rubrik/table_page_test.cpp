@@ -223,8 +223,8 @@ TEST_F(ClearPageTest, APageThatHasGoneOrChangedTakesNoLine) {
        "other\r\n"},
       {"written to", [](const std::string& path) {
          std::FILE* f = std::fopen(path.c_str(), "ab");
-         std::fputs("x\r\n", f);
-         std::fclose(f); }, "<HTML>\r\nx\r\n"},
+         EXPECT_GE(std::fputs("x\r\n", f), 0);
+         EXPECT_EQ(std::fclose(f), 0); }, "<HTML>\r\nx\r\n"},
   };
   // clang-format on
   for (const auto& c : cases) {
