@@ -1,4 +1,5 @@
 // rubrik: a table page made from a delimited text file, one row per line.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
