@@ -1,20 +1,30 @@
-// bare_lines PATH LINES BYTES [--no-stat]: appends LINES lines holding BYTES
-// bytes in all (line breaks included) to PATH, each with nothing but an
-// existence test, an open, one write and a close. The yardstick for the table
-// page's cost per line. With --no-stat the open answers the existence test
-// itself (O_APPEND | O_CREAT): three calls a line, the floor.
+// bare_lines PATH LINES BYTES [--no-stat | --fstat]: appends LINES lines
+// holding BYTES bytes in all (line breaks included) to PATH, each with nothing
+// but an existence test, an open, one write and a close. The yardstick for
+// the table page's cost per line. With --no-stat the open answers the
+// existence test itself (O_APPEND | O_CREAT): three calls a line, the floor.
+// With --fstat that open is followed by an fstat of what it opened: the
+// floor with rubrik's per-line look at its page. With --hold INPUT the floor
+// first reads INPUT into one buffer of its size, as a program that must hold
+// a long line does (a read of each 64 KiB): the floor of a one-line table.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
-  const bool no_stat = argc == 5 && std::string(argv[4]) == "--no-stat";
+  const std::string mode = argc >= 5 ? argv[4] : "";
+  const bool look = mode == "--fstat";
+  const bool hold = mode == "--hold" && argc == 6;
+  const bool no_stat = mode == "--no-stat" || look || hold;
   if (argc != 4 && !no_stat) {
-    std::fprintf(stderr, "usage: bare_lines PATH LINES BYTES [--no-stat]\n");
+    std::fprintf(stderr,
+                 "usage: bare_lines PATH LINES BYTES "
+                 "[--no-stat | --fstat | --hold INPUT]\n");
     return 2;
   }
   const char* path = argv[1];
@@ -29,6 +39,22 @@ int main(int argc, char** argv) {
   const long longer = bytes % lines;
   std::string line(static_cast<size_t>(base + 1), 'x');
   unlink(path);
+  if (hold) {
+    struct stat info;
+    const int in = open(argv[5], O_RDONLY | O_CLOEXEC);
+    if (in < 0 || fstat(in, &info) != 0) {
+      std::perror(argv[5]);
+      return 1;
+    }
+    std::string held(static_cast<size_t>(info.st_size), '\0');
+    size_t at = 0;
+    for (ssize_t got = 1; got > 0 && at < held.size();
+         at += static_cast<size_t>(got))
+      got =
+          read(in, held.data() + at, std::min<size_t>(65536, held.size() - at));
+    close(in);
+    if (held.empty() || held[0] == '\1') return 1;  // keeps the read
+  }
 
   for (long i = 0; i < lines; ++i) {
     const size_t size = static_cast<size_t>(i < longer ? base + 1 : base);
@@ -40,7 +66,7 @@ int main(int argc, char** argv) {
              : stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
                  ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
                  : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    if (fd < 0 || (look && fstat(fd, &info) != 0)) {
       std::perror(path);
       return 1;
     }

@@ -37,6 +37,7 @@ constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
 constexpr int kBrokenPipe = 109;
 constexpr int kDeviceError = 1117;
+constexpr int kFileChanged = 1006;  // the file is no longer the one opened
 }  // namespace in_out_code
 
 // The message of an input/output failure by its (Windows-style) code.

@@ -36,4 +36,18 @@ bool IsDevicePath(std::u16string_view full) {
          full.find(u'\\', 4) == std::u16string_view::npos;
 }
 
+bool NamesAStream(std::string_view path) {
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  // A "\\?\" or "\\.\" in front comes before a drive of its own.
+  if (path.size() >= 4 && slash(path[0]) && slash(path[1]) &&
+      (path[2] == '?' || path[2] == '.') && slash(path[3]))
+    path.remove_prefix(4);
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (path.size() >= 2 && letter(path[0]) && path[1] == ':')
+    path.remove_prefix(2);
+  return path.find(':') != std::string_view::npos;
+}
+
 }  // namespace long_path

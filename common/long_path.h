@@ -26,6 +26,11 @@ std::u16string SystemPathForm(std::u16string_view given,
 // file: the system turns such a name into "\\.\" and the device's name.
 bool IsDevicePath(std::u16string_view full);
 
+// Whether a path (UTF-8, "/" or "\\" between names) names a stream of a
+// file: a colon after its drive part ("x.txt:s", "c:\\a\\x.txt:s"), so
+// that what is written there goes into another file, unseen.
+bool NamesAStream(std::string_view path);
+
 }  // namespace long_path
 
 #endif  // COMMON_LONG_PATH_H_

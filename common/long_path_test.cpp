@@ -62,4 +62,28 @@ TEST(LongPathTest, OnlyADeviceNameAloneIsADevice) {
     EXPECT_FALSE(long_path::IsDevicePath(full));
 }
 
+// A colon after the drive part names a stream of a file: its page would
+// be written into that file, unseen.
+TEST(LongPathTest, AColonAfterTheDrivePartNamesAStream) {
+  const struct {
+    const char* path;
+    bool stream;
+  } cases[] = {
+      {"x.txt", false},
+      {"c:x.txt", false},
+      {"C:\\dane\\x.txt", false},
+      {"\\\\?\\c:\\dane\\x.txt", false},
+      {"\\\\server\\share\\x.txt", false},
+      {"x.txt:s", true},
+      {"c:\\dane\\x.txt:s", true},
+      {"c:x.txt:s", true},
+      {"dane:\\x.txt", true},
+      {"//?/c:/x.txt:s", true},
+      {"\\\\server\\share\\x.txt:s", true},
+      {"1:x.txt", true},  // no drive letter
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(long_path::NamesAStream(c.path), c.stream) << c.path;
+}
+
 }  // namespace

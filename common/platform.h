@@ -147,6 +147,11 @@ char PathSeparator();
 // (Windows: a drive letter, ":" and a separator, or two separators in front).
 bool IsAbsolutePath(std::string_view path);
 
+// Whether writing to the path would go into a stream of another file
+// (Windows: a colon after the drive part); never on POSIX, where a colon is
+// part of a name.
+bool NamesAStream(const std::string& path);
+
 // The current directory as the system reports it (no separator added).
 Result<std::string> CurrentDirectory();
 
@@ -205,20 +210,17 @@ struct FileIdentity {
 
 Result<FileIdentity> IdentityOf(const File& file);
 
-// Opens the file for writing at its end, creating it when it is missing.
-// Never follows a symbolic link at the path. `expected` is the file that
-// should stand there. Windows, where Wine follows the host's links whatever
-// the open asks: another file found at the path is not opened; a file made
-// anew (the old one had gone) becomes the expected one; with none expected,
-// the file found is recorded if it is the folder's own. POSIX: the open
-// refuses a link by itself and a line costs that one call; `expected` is
-// left alone.
-Result<File> OpenForAppendOrCreate(const std::string& path,
-                                   std::optional<FileIdentity>& expected);
+// Opens the file for writing at its end, keeping what it holds, if it is
+// still `expected` and holds `size` bytes; otherwise nothing is opened: a
+// file that has gone is not made again, and another file at the path, or
+// one that another writer has changed, is not written. Never follows a
+// symbolic link at the path. One look at the opened file besides the open.
+Result<File> OpenSameForAppend(const std::string& path,
+                               const FileIdentity& expected, std::int64_t size);
 
 // Opens an existing regular file for reading only. Never waits: whatever is
 // not a regular disk file (a FIFO, a device, a folder) counts as a file that
-// cannot be opened.
+// cannot be opened, and a read that would wait fails.
 Result<File> OpenForReading(const std::string& path);
 
 // Writes the bytes: how many reached the file, with the error that stopped

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -189,6 +190,8 @@ bool IsAbsolutePath(std::string_view path) {
   return !path.empty() && path[0] == '/';
 }
 
+bool NamesAStream(const std::string&) { return false; }
+
 Result<std::string> CurrentDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
@@ -304,9 +307,19 @@ Result<File> OpenForAppend(const std::string& path) {
   return Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
 }
 
-Result<File> OpenForAppendOrCreate(const std::string& path,
-                                   std::optional<FileIdentity>&) {
-  return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+Result<File> OpenSameForAppend(const std::string& path,
+                               const FileIdentity& expected,
+                               std::int64_t size) {
+  Result<File> opened =
+      Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+  if (opened.error) return opened;
+  struct stat info;
+  if (fstat(Descriptor(opened.value), &info) != 0) return {File(), LastError()};
+  if (static_cast<std::uint64_t>(info.st_dev) != expected.volume ||
+      static_cast<std::uint64_t>(info.st_ino) != expected.index ||
+      info.st_size != size)
+    return {File(), {ESTALE, std::system_category()}};
+  return opened;
 }
 
 Result<FileIdentity> IdentityOf(const File& file) {
@@ -326,11 +339,8 @@ Result<File> OpenForReading(const std::string& path) {
   struct stat info;
   if (fstat(fd, &info) != 0) return {File(), LastError()};
   if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
-  // Linux ignores the flag on a regular file; cleared, reads are plain ones
-  // on every system.
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-    return {File(), LastError()};
+  // The flag stays: a file that calls itself regular may still make a read
+  // wait for ever (/proc/kmsg); such a read fails instead.
   return opened;
 }
 
@@ -340,32 +350,39 @@ Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
 
 Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces) {
-  std::vector<iovec> parts;
-  parts.reserve(pieces.size());
-  for (std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    // writev() only reads through iov_base.
-    parts.push_back({const_cast<char*>(piece.data()), piece.size()});
-  }
+  // A page line has a few pieces: their list stays on the stack.
+  constexpr size_t kMostParts = 16;
+  std::array<iovec, kMostParts> parts;
   std::int64_t total = 0;
-  size_t first = 0;
-  while (first < parts.size()) {
-    const int count =
-        static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
-    ssize_t put = writev(Descriptor(file), parts.data() + first, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return {total, LastError()};
+  while (!pieces.empty()) {
+    size_t count = 0;
+    size_t taken = 0;
+    for (; taken < pieces.size() && count < kMostParts; ++taken) {
+      if (pieces[taken].empty()) continue;
+      // writev() only reads through iov_base.
+      parts[count++] = {const_cast<char*>(pieces[taken].data()),
+                        pieces[taken].size()};
     }
-    if (put == 0) return {total, {ENOSPC, std::system_category()}};
-    total += put;
-    // A short write: go on from the first byte that did not get there.
-    auto left = static_cast<size_t>(put);
-    while (first < parts.size() && left >= parts[first].iov_len)
-      left -= parts[first++].iov_len;
-    if (left > 0) {
-      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-      parts[first].iov_len -= left;
+    pieces = pieces.subspan(taken);
+    size_t first = 0;
+    while (first < count) {
+      ssize_t put = writev(Descriptor(file), parts.data() + first,
+                           static_cast<int>(count - first));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return {total, LastError()};
+      }
+      if (put == 0) return {total, {ENOSPC, std::system_category()}};
+      total += put;
+      // A short write: go on from the first byte that did not get there.
+      auto left = static_cast<size_t>(put);
+      while (first < count && left >= parts[first].iov_len)
+        left -= parts[first++].iov_len;
+      if (left > 0) {
+        parts[first].iov_base =
+            static_cast<char*>(parts[first].iov_base) + left;
+        parts[first].iov_len -= left;
+      }
     }
   }
   return {total, {}};

@@ -249,25 +249,37 @@ std::string Contents(const std::string& path) {
   return text;
 }
 
-// POSIX looks at no identity: the open alone refuses a link.
-platform::Result<platform::File> AppendOrCreate(const std::string& path) {
-  std::optional<platform::FileIdentity> any;
-  return platform::OpenForAppendOrCreate(path, any);
+// The file that `made` was, as it was when it held `size` bytes.
+platform::Result<platform::File> AppendToSame(
+    const std::string& path, const platform::FileIdentity& made,
+    std::int64_t size) {
+  return platform::OpenSameForAppend(path, made, size);
 }
 
-TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
+TEST_F(TempFolder, AppendOpensOnlyTheSameFileAsLeftAndNeverFollowALink) {
   const std::string page = folder_ + "page.htm";
-  platform::Result<platform::File> file = AppendOrCreate(page);
+  platform::Result<platform::File> file = platform::CreateNewFile(page);
   ASSERT_FALSE(file.error);
+  const platform::FileIdentity made = platform::IdentityOf(file.value).value;
   EXPECT_EQ(platform::WriteBytes(file.value, "a").value, 1);
   EXPECT_FALSE(file.value.Close());
-  for (auto open : {AppendOrCreate, platform::OpenForAppend}) {
-    file = open(page);
-    ASSERT_FALSE(file.error);
-    EXPECT_EQ(platform::WriteBytes(file.value, "b").value, 1);
-    EXPECT_FALSE(file.value.Close());
-  }
+  file = AppendToSame(page, made, 1);
+  ASSERT_FALSE(file.error);
+  EXPECT_EQ(platform::WriteBytes(file.value, "b").value, 1);
+  EXPECT_FALSE(file.value.Close());
+  file = platform::OpenForAppend(page);
+  ASSERT_FALSE(file.error);
+  EXPECT_EQ(platform::WriteBytes(file.value, "b").value, 1);
+  EXPECT_FALSE(file.value.Close());
   EXPECT_EQ(Contents(page), "abb");
+  // Another writer's bytes, another file at the path, or none: no open.
+  EXPECT_EQ(AppendToSame(page, made, 2).error.value(), ESTALE);
+  Touch("other.htm");
+  ASSERT_EQ(std::rename((folder_ + "other.htm").c_str(), page.c_str()), 0);
+  EXPECT_EQ(AppendToSame(page, made, 0).error.value(), ESTALE);
+  ASSERT_EQ(std::remove(page.c_str()), 0);
+  EXPECT_EQ(AppendToSame(page, made, 3).error.value(), ENOENT);
+  EXPECT_EQ(Contents(page), "(none)");
   EXPECT_EQ(platform::OpenForAppend(folder_ + "missing.htm").error.value(),
             ENOENT);
   EXPECT_EQ(Contents(folder_ + "missing.htm"), "(none)");
@@ -281,16 +293,18 @@ TEST_F(TempFolder, AppendOpensCreateOrKeepAndNeverFollowALink) {
                     (folder_ + "dangling.htm").c_str()),
             0);
   for (const char* name : {"link.htm", "dangling.htm"}) {
-    for (auto open : {AppendOrCreate, platform::OpenForAppend})
-      EXPECT_EQ(open(folder_ + name).error.value(), ELOOP) << name;
+    EXPECT_EQ(AppendToSame(folder_ + name, made, 0).error.value(), ELOOP)
+        << name;
+    EXPECT_EQ(platform::OpenForAppend(folder_ + name).error.value(), ELOOP)
+        << name;
   }
   EXPECT_EQ(Contents(folder_ + "outside.htm"), "");
   EXPECT_EQ(Contents(folder_ + "nothing.htm"), "(none)");
 
   // A FIFO with no reader refuses at once instead of waiting for one.
   ASSERT_EQ(mkfifo((folder_ + "fifo.htm").c_str(), 0644), 0);
-  for (auto open : {AppendOrCreate, platform::OpenForAppend})
-    EXPECT_EQ(open(folder_ + "fifo.htm").error.value(), ENXIO);
+  EXPECT_EQ(AppendToSame(folder_ + "fifo.htm", made, 0).error.value(), ENXIO);
+  EXPECT_EQ(platform::OpenForAppend(folder_ + "fifo.htm").error.value(), ENXIO);
 }
 
 TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
@@ -302,7 +316,8 @@ TEST_F(TempFolder, WriteGatherWritesThePiecesInOrder) {
     expected += texts.back();
   }
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
-  platform::Result<platform::File> file = AppendOrCreate(folder_ + "page.htm");
+  platform::Result<platform::File> file =
+      platform::CreateNewFile(folder_ + "page.htm");
   ASSERT_FALSE(file.error);
   const platform::Result<std::int64_t> written =
       platform::WriteGather(file.value, pieces);
@@ -337,7 +352,8 @@ TEST_F(TempFolder, OpenForReadingTakesOnlyARegularFile) {
   const platform::Result<platform::File> opened =
       platform::OpenForReading(folder_ + "dane.txt");
   ASSERT_FALSE(opened.error);
-  EXPECT_EQ(
+  // The flag stays: a read that would wait (/proc/kmsg) fails instead.
+  EXPECT_NE(
       fcntl(static_cast<int>(opened.value.native()), F_GETFL) & O_NONBLOCK, 0);
 }
 

@@ -1,6 +1,7 @@
 // Windows: paths, folders and files, the clock and the locale's month
 // names. "\\", "/" and ":" end folder names, and the file system matches
 // names without regard to case.
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,10 @@ bool IsAbsolutePath(std::string_view path) {
   const auto slash = [](char c) { return c == '\\' || c == '/'; };
   return (path.size() >= 3 && path[1] == ':' && slash(path[2])) ||
          (path.size() >= 2 && slash(path[0]) && slash(path[1]));
+}
+
+bool NamesAStream(const std::string& path) {
+  return long_path::NamesAStream(path);
 }
 
 Result<std::string> CurrentDirectory() {
@@ -287,9 +292,30 @@ std::error_code ResetAttributes(const std::string& path) {
              : LastError();
 }
 
+namespace {
+
+// FileDispositionInfoEx (Windows 10 1607 on), which mingw-w64's headers
+// hide behind a version test that no build meets.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
+// Whether a program other than the one holding `path` for deletion has it
+// open for reading or writing: an open that shares deletion alone is then
+// refused.
+bool HeldByAnother(const std::string& path) {
+  Result<File> probe = Open(path, DELETE, FILE_SHARE_DELETE, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT);
+  return probe.error.value() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
 // Deleted through the handle that was looked at. A Windows link is deleted
 // as itself; a host's link that Wine followed is left standing (its target
-// would go), and the create after it refuses it.
+// would go), and the create after it refuses it. Where the system has it,
+// the delete frees the name at once; without it a file that another program
+// holds open would only be marked, its name taken until that program lets
+// go, and then the file would be gone with nothing in its place: such a file
+// stays, and the answer is that it is in use.
 std::error_code RemoveFile(const std::string& path) {
   Result<File> opened =
       Open(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -298,6 +324,13 @@ std::error_code RemoveFile(const std::string& path) {
   const HANDLE handle = AsHandle(opened.value);
   if (!IsReparsePoint(handle) && LeadsElsewhere(handle, path))
     return LinkAtPath();
+  FILE_DISPOSITION_INFO_EX at_once{};
+  at_once.Flags =
+      FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+  if (SetFileInformationByHandle(handle, kDispositionInfoEx, &at_once,
+                                 sizeof at_once) != 0)
+    return opened.value.Close();
+  if (HeldByAnother(path)) return Win32Error(ERROR_SHARING_VIOLATION);
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
   if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
@@ -339,22 +372,24 @@ Result<File> OpenForAppend(const std::string& path) {
 }
 
 // With the right to append alone, every write goes to the end of the file.
-// The file found must be the expected one; one that has gone is made again
-// by the create that refuses every link.
-Result<File> OpenForAppendOrCreate(const std::string& path,
-                                   std::optional<FileIdentity>& expected) {
+// The file's number and size tell it (NTFS numbers carry a sequence number,
+// so a file made again under the name gets another).
+Result<File> OpenSameForAppend(const std::string& path,
+                               const FileIdentity& expected,
+                               std::int64_t size) {
   Result<File> opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ,
                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-  const bool gone = opened.error.value() == ERROR_FILE_NOT_FOUND;
-  if (gone)
-    opened = Open(path, FILE_APPEND_DATA, FILE_SHARE_READ, CREATE_NEW,
-                  FILE_FLAG_OPEN_REPARSE_POINT);
   if (opened.error) return opened;
-  const Result<FileIdentity> found = IdentityOf(opened.value);
-  if (found.error) return {File(), found.error};
-  if (gone || (!expected && !IsOpenThroughLink(AsHandle(opened.value), path)))
-    expected = found.value;
-  if (found.value != expected) return {File(), LinkAtPath()};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(AsHandle(opened.value), &info) == 0)
+    return {File(), LastError()};
+  const FileIdentity found{
+      info.dwVolumeSerialNumber,
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  const auto found_size = static_cast<std::int64_t>(
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  if (found != expected || found_size != size)
+    return {File(), Win32Error(ERROR_FILE_INVALID)};
   return opened;
 }
 
@@ -380,15 +415,29 @@ Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
   return WriteAll(AsHandle(file), bytes);
 }
 
-// One WriteFile for all the pieces, so that an appended line arrives whole.
+// One WriteFile for all the pieces, so that an appended line arrives whole,
+// joined on the stack. A longer line goes piece by piece rather than being
+// copied whole: a long cell is never held twice.
 Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces) {
+  std::array<char, 4096> joined;
   size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
-  std::string joined;
-  joined.reserve(total);
-  for (std::string_view piece : pieces) joined.append(piece);
-  return WriteAll(AsHandle(file), joined);
+  if (total <= joined.size()) {
+    size_t at = 0;
+    for (std::string_view piece : pieces) {
+      piece.copy(joined.data() + at, piece.size());
+      at += piece.size();
+    }
+    return WriteAll(AsHandle(file), {joined.data(), total});
+  }
+  std::int64_t written = 0;
+  for (std::string_view piece : pieces) {
+    const Result<std::int64_t> put = WriteAll(AsHandle(file), piece);
+    written += put.value;
+    if (put.error) return {written, put.error};
+  }
+  return {written, {}};
 }
 
 std::error_code SeekTo(const File& file, std::int64_t offset) {

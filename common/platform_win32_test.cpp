@@ -321,26 +321,46 @@ TEST_F(Win32Folder, ClearTargetRemovesReadOnlyFilesButNoFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.htm"));
 }
 
-TEST_F(Win32Folder, AppendOrCreateMakesTheFileOnceAndAddsAtTheEnd) {
-  std::optional<platform::FileIdentity> made;
+TEST_F(Win32Folder, AppendToTheSameFileAddsAtTheEndAndTakesNoOther) {
+  platform::Result<platform::File> made =
+      platform::CreateNewFile(folder_ + "page.htm");
+  ASSERT_FALSE(made.error);
+  const platform::FileIdentity page = platform::IdentityOf(made.value).value;
+  EXPECT_FALSE(made.value.Close());
+  std::int64_t size = 0;
   for (const char* line : {"<HTML>", "<HEAD>"}) {
-    platform::Result<platform::File> page =
-        platform::OpenForAppendOrCreate(folder_ + "page.htm", made);
-    ASSERT_FALSE(page.error);
+    platform::Result<platform::File> opened =
+        platform::OpenSameForAppend(folder_ + "page.htm", page, size);
+    ASSERT_FALSE(opened.error);
     // Others may read the page while a line goes in.
     EXPECT_FALSE(platform::OpenForReading(folder_ + "page.htm").error);
     const std::string_view pieces[] = {line, "", "\r\n"};
     const platform::Result<std::int64_t> written =
-        platform::WriteGather(page.value, pieces);
+        platform::WriteGather(opened.value, pieces);
     EXPECT_FALSE(written.error);
     EXPECT_EQ(written.value, 8);
-    EXPECT_FALSE(page.value.Close());
+    size += written.value;
+    EXPECT_FALSE(opened.value.Close());
   }
   EXPECT_EQ(Contents("page.htm"), "<HTML>\r\n<HEAD>\r\n");
-  // A folder at the path takes no line.
+  // A line longer than the joining room goes piece by piece, whole.
+  const std::string cell(100000, 'x');
+  platform::Result<platform::File> opened =
+      platform::OpenSameForAppend(folder_ + "page.htm", page, size);
+  ASSERT_FALSE(opened.error);
+  const std::string_view pieces[] = {"<TD>", cell, "</TD>\r\n"};
+  EXPECT_EQ(platform::WriteGather(opened.value, pieces).value, 100011);
+  EXPECT_FALSE(opened.value.Close());
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "page.htm"), 16u + 100011u);
+  // Another size (someone else wrote), another file, a folder, none.
+  EXPECT_TRUE(platform::OpenSameForAppend(folder_ + "page.htm", page, 0).error);
   std::filesystem::create_directory(dir_ / "dir.htm");
-  std::optional<platform::FileIdentity> none;
-  EXPECT_TRUE(platform::OpenForAppendOrCreate(folder_ + "dir.htm", none).error);
+  EXPECT_TRUE(platform::OpenSameForAppend(folder_ + "dir.htm", page, 0).error);
+  Touch("other.htm");
+  EXPECT_TRUE(
+      platform::OpenSameForAppend(folder_ + "other.htm", page, 0).error);
+  EXPECT_TRUE(platform::OpenSameForAppend(folder_ + "none.htm", page, 0).error);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none.htm"));
 }
 
 TEST_F(Win32Folder, AppendKeepsWhatTheFileHolds) {

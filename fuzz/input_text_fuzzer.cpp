@@ -1,7 +1,8 @@
-// The input's text form, fed in two blocks cut anywhere: the check of the
-// data lines must agree with the lines a model of the reading rules cuts
-// (each valid UTF-8, some byte from 0x80 up), and the streaming UTF-16
-// decoder must give what converting all the units at once gives.
+// The input's text form, fed in two blocks cut anywhere (or line by line,
+// each line cut anywhere): the check of the data lines must agree with the
+// lines a model of the reading rules cuts (each valid UTF-8, some byte from
+// 0x80 up), and the streaming UTF-16 decoder must give what converting all the
+// units at once gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -78,11 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(LinesAreUtf8(check) == ModelSaysUtf8(bytes));
   Check(DataLinesAreUtf8(bytes) == LinesAreUtf8(check));
 
+  // Fed line by line as a reader hands the text over, each line cut in two.
+  Utf8LinesCheck by_lines;
+  for (const std::string& line : ModelLines(bytes)) {
+    const size_t half = cut % (line.size() + 1);
+    CheckLineText(by_lines, std::string_view(line).substr(0, half));
+    CheckLineText(by_lines, std::string_view(line).substr(half));
+    CheckLineEnd(by_lines);
+  }
+  Check(LinesAreUtf8(by_lines) == ModelSaysUtf8(bytes));
+
   for (ByteForm form : {ByteForm::kUtf16Le, ByteForm::kUtf16Be}) {
     Utf16Decoder decoder = DecoderFor(form);
     std::string first = DecodeUtf16(decoder, bytes.substr(0, cut));
     Check(first.size() <= MostUtf8Bytes(cut));
-    std::string text = first + DecodeUtf16(decoder, bytes.substr(cut));
+    // The bound holds for every block, with whatever the one before left.
+    const std::string second = DecodeUtf16(decoder, bytes.substr(cut));
+    Check(second.size() <= MostUtf8Bytes(bytes.size() - cut));
+    std::string text = first + second;
     text += FinishUtf16(decoder);
     Check(text == WholeUtf16(bytes, form == ByteForm::kUtf16Be));
     Check(utf::IsValidUtf8(text));

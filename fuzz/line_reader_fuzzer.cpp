@@ -1,7 +1,8 @@
 // Reading a file line by line. The input is written to a file of its own;
 // the reader's lines must be those of a model written from the format's
-// rules, none may hold LF, CR or byte 26, the reading must end, and neither
-// the reader nor the first-line read may leave a descriptor open.
+// rules, none may hold LF, CR or byte 26, the reading must end, the
+// examination must find the first line's shape, and neither the reader nor
+// the examination may leave a descriptor open.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -92,11 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t at = 0;
   const std::string first_model = ModelLine(bytes, at);
-  const std::string first = ReadFirstLine(path);
-  Check(Clean(first));
-  Check(first == first_model);
-  Check(ReadFirstLine(" \t" + path + " ") == first);  // the path is trimmed
-  Check(ReadFirstLine(path + ".missing").empty());
+  LineShape first_shape;
+  AddToShape(first_shape, first_model);
+  {
+    // The examination, then the rows read no further than it did.
+    InputText input = ExamineInput(path);
+    Check(input.form != ByteForm::kAsStored || input.first_line == first_shape);
+    Check(ExamineInput(path + ".missing").first_line == LineShape{});
+    if (input.form == ByteForm::kAsStored) {
+      LineReader examined = OpenExaminedInput(path, input);
+      std::vector<std::string> lines;
+      while (!AtEndOfData(examined)) {
+        lines.emplace_back();
+        ReadNextLineInto(examined, lines.back());
+      }
+      CloseLineReader(examined);
+      Check(lines == model);
+    }
+  }
   Check(LowestFreeDescriptor() == free_fd);
 
   LineReader reader = OpenLineReader(path);

@@ -1,5 +1,8 @@
 #include "input_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "utf.h"
 
 namespace {
@@ -34,6 +37,16 @@ void CheckLineBytes(Utf8LinesCheck& check, std::string_view bytes) {
       return Decide(check, true);
   }
   while (at < bytes.size()) {
+    // Plain ASCII goes 32 bytes at a time.
+    std::uint64_t words[4];
+    if (bytes.size() - at >= sizeof words) {
+      std::memcpy(words, bytes.data() + at, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) ==
+          0) {
+        at += sizeof words;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
@@ -164,6 +177,17 @@ void CheckBlock(Utf8LinesCheck& check, std::string_view bytes) {
       EndLine(check, Place::kSkipping);
     }
   }
+}
+
+void CheckLineText(Utf8LinesCheck& check, std::string_view text) {
+  if (check.place == Utf8LinesCheck::Place::kDecided) return;
+  check.place = Utf8LinesCheck::Place::kInLine;
+  CheckLineBytes(check, text);
+}
+
+void CheckLineEnd(Utf8LinesCheck& check) {
+  if (check.place == Utf8LinesCheck::Place::kDecided) return;
+  EndLine(check, Utf8LinesCheck::Place::kLineStart);
 }
 
 bool CheckIsDecided(const Utf8LinesCheck& check) {

@@ -61,6 +61,12 @@ struct Utf8LinesCheck {
 
 void CheckBlock(Utf8LinesCheck& check, std::string_view bytes);
 
+// The same check fed with the text of lines as a line reader gives it (CR
+// dropped, the rest of a line cut by the end mark left out): a piece of a
+// line's text, then the end of that line.
+void CheckLineText(Utf8LinesCheck& check, std::string_view text);
+void CheckLineEnd(Utf8LinesCheck& check);
+
 // True once no further byte can change the answer (an invalid line, or the
 // data ended): the rest of the input need not be read.
 bool CheckIsDecided(const Utf8LinesCheck& check);

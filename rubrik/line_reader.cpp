@@ -1,14 +1,31 @@
 #include "line_reader.h"
 
-#include "failure.h"
-
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#include "failure.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndMark = 26;
+
+// Reads into `into`, never past the reader's limit. A file that ends before
+// the limit has been shortened since it was examined.
+platform::Result<std::int64_t> ReadRaw(LineReader& reader, char* into,
+                                       std::int64_t size) {
+  if (reader.limit >= 0) {
+    size = std::min(size, reader.limit - reader.position);
+    if (size == 0) return {0, reader.error_at_limit};
+  }
+  platform::Result<std::int64_t> got =
+      platform::ReadBytes(reader.file, into, size);
+  if (!got.error && got.value == 0 && reader.limit >= 0)
+    reader.changed_code = in_out_code::kReadBeyondEnd;
+  return got;
+}
 
 // Takes the outcome of a read: how many bytes came, or the error that ends
 // the reading.
@@ -24,17 +41,16 @@ void ReadUtf16Block(LineReader& reader) {
   std::string text;
   while (text.empty() && !reader.file_ended) {
     const platform::Result<std::int64_t> got =
-        platform::ReadBytes(reader.file, reader.raw.data(),
-                            static_cast<std::int64_t>(reader.raw.size()));
+        ReadRaw(reader, reader.raw.data(),
+                static_cast<std::int64_t>(reader.raw.size()));
     NoteRead(reader, got);
-    if (got.error) break;
+    if (got.error || reader.changed_code != 0) break;
     text = got.value == 0 ? FinishUtf16(reader.decoder)
                           : DecodeUtf16(reader.decoder,
                                         {reader.raw.data(),
                                          static_cast<std::size_t>(got.value)});
   }
   text.copy(reader.buffer.data(), text.size());
-  reader.next = 0;
   reader.filled = text.size();
 }
 
@@ -43,24 +59,46 @@ void ReadUtf16Block(LineReader& reader) {
 bool HasByte(LineReader& reader) {
   if (reader.next < reader.filled) return true;
   if (reader.file_ended) return false;
+  reader.text_before += reader.filled;
+  reader.next = reader.filled = 0;
   if (IsUtf16(reader.form)) {
     ReadUtf16Block(reader);
     return reader.filled > 0;
   }
   const platform::Result<std::int64_t> got =
-      platform::ReadBytes(reader.file, reader.buffer.data(),
-                          static_cast<std::int64_t>(reader.buffer.size()));
-  reader.next = 0;
+      ReadRaw(reader, reader.buffer.data(),
+              static_cast<std::int64_t>(reader.buffer.size()));
   reader.filled = static_cast<std::size_t>(got.value);
   NoteRead(reader, got);
   return reader.filled > 0;
 }
 
 void RaiseReadError(const LineReader& reader) {
+  if (reader.changed_code != 0)
+    RaiseFailure(FailureKind::kInOutError,
+                 InOutErrorMessage(reader.changed_code));
   if (reader.read_error) RaiseInOutError(reader.read_error);
 }
 
-bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == kEndMark; }
+// The first LF, CR or end mark in [at, end), or end. Words of eight bytes
+// none of which is below 27 are passed over whole: the three are 10, 13 and
+// 26, and text seldom holds a byte below 32 otherwise.
+const char* FindSpecial(const char* at, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  for (;;) {
+    while (end - at >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at, sizeof word);
+      if (((word - 27 * kOnes) & ~word & kHighs) != 0) break;
+      at += 8;
+    }
+    const char* stop = std::min(end, at + 8);
+    for (; at != stop; ++at)
+      if (*at == '\n' || *at == '\r' || *at == kEndMark) return at;
+    if (at == end) return end;
+  }
+}
 
 // After an end mark inside a line: the rest of the line and its break go, but
 // a second end mark stays, so that it ends the data.
@@ -73,69 +111,24 @@ void SkipRestOfLine(LineReader& reader) {
   }
 }
 
-// The number of bytes from the reader's place up to the next LF or end mark
-// (or the end of the file), found by reading ahead; the reader is then put
-// back where it was. False when the file could not be put back.
-bool MeasureRestOfLine(LineReader& reader, std::uint64_t& length) {
-  // Decoded text has no place of its own in the file: it is measured only
-  // from the end of a block, where the decoder's state tells the rest.
-  if (IsUtf16(reader.form) && reader.next != reader.filled) return false;
-  const std::int64_t resume =
-      reader.position - static_cast<std::int64_t>(reader.filled - reader.next);
-  const Utf16Decoder resume_decoder = reader.decoder;
-  length = 0;
-  while (HasByte(reader)) {
-    const char* start = reader.buffer.data() + reader.next;
-    const char* end = reader.buffer.data() + reader.filled;
-    const char* stop = start;
-    while (stop != end && *stop != '\n' && *stop != kEndMark) ++stop;
-    length += static_cast<std::uint64_t>(stop - start);
-    if (stop != end) break;
-    reader.next = reader.filled;
-  }
-  // A failed read is met again, and raised, when the line is read for real.
-  reader.read_error.clear();
-  reader.next = reader.filled = 0;
-  reader.file_ended = false;
-  reader.position = resume;
-  reader.decoder = resume_decoder;
-  const std::error_code error = platform::SeekTo(reader.file, resume);
-  if (error) {
-    reader.read_error = error;
-    reader.file_ended = true;
-  }
-  return !error;
+std::uint64_t TextPlace(const LineReader& reader) {
+  return reader.text_before + reader.next;
 }
 
-// A line that outgrows a block is measured first and then read into room of
-// its own size: growing step by step would copy the line, holding it twice
-// for a moment.
-void MakeRoomForLongLine(LineReader& reader, std::string& text) {
-  std::uint64_t rest = 0;
-  if (!MeasureRestOfLine(reader, rest)) return;
-  if (rest > text.max_size() - text.size()) return;
-  text.reserve(text.size() + static_cast<std::size_t>(rest));
-}
-
-// Appends the next line's text to `text`, so that a failed read still leaves
-// what came before it with the caller.
-void ReadLineInto(LineReader& reader, std::string& text) {
-  bool made_room = false;
+// Hands the next line's text to `take` piece by piece (a piece never holds
+// a CR, an LF or an end mark), up to its break or the end mark that cuts
+// it; the break and the rest of a cut line are read past.
+template <typename Take>
+void ReadLinePieces(LineReader& reader, Take take) {
   while (HasByte(reader)) {
     // Ordinary bytes are taken a block at a time.
     const char* start = reader.buffer.data() + reader.next;
     const char* end = reader.buffer.data() + reader.filled;
-    const char* stop = start;
-    while (stop != end && !IsSpecial(*stop)) ++stop;
-    text.append(start, stop);
-    reader.next += static_cast<std::size_t>(stop - start);
-    if (stop == end) {
-      if (!made_room && text.size() >= reader.buffer.size()) {
-        MakeRoomForLongLine(reader, text);
-        made_room = true;
-      }
-      continue;
-    }
+    const char* stop = FindSpecial(start, end);
+    const auto length = static_cast<std::size_t>(stop - start);
+    reader.next += length;
+    if (length > 0) take(std::string_view(start, length));
+    if (stop == end) continue;
 
     char c = reader.buffer[reader.next++];
     if (c == '\n') return;
@@ -147,6 +140,52 @@ void ReadLineInto(LineReader& reader, std::string& text) {
   }
 }
 
+// The length the examination found for the line that begins at `start`, if
+// it found it long.
+std::uint64_t LongLineLength(LineReader& reader, std::uint64_t start) {
+  if (!reader.long_lines) return 0;
+  const std::vector<LongLine>& lines = *reader.long_lines;
+  std::size_t& at = reader.next_long_line;
+  while (at < lines.size() && lines[at].start < start) ++at;
+  return at < lines.size() && lines[at].start == start ? lines[at].length : 0;
+}
+
+// Appends the next line's text to `text`, so that a failed read still leaves
+// what came before it with the caller. A line that outgrows a block gets
+// room of its own size at once: growing step by step would copy the line,
+// holding it twice for a moment.
+void ReadLineInto(LineReader& reader, std::string& text) {
+  const std::uint64_t start = TextPlace(reader);
+  bool made_room = false;
+  ReadLinePieces(reader, [&](std::string_view piece) {
+    if (!made_room && text.size() + piece.size() > kBufferSize) {
+      made_room = true;
+      const std::uint64_t length = LongLineLength(reader, start);
+      if (length > text.size() && length <= text.max_size())
+        text.reserve(static_cast<std::size_t>(length));
+    }
+    text.append(piece);
+  });
+}
+
+// Puts an open reader on the text of `form`: past its mark, the room its
+// text needs made.
+std::error_code StartForm(LineReader& reader, ByteForm form) {
+  reader.form = form;
+  reader.next = reader.filled = 0;
+  reader.text_before = 0;
+  reader.file_ended = false;
+  reader.position = static_cast<std::int64_t>(MarkLength(form));
+  if (IsUtf16(form)) {
+    reader.decoder = DecoderFor(form);
+    reader.raw.resize(kBufferSize);
+    reader.buffer.resize(MostUtf8Bytes(kBufferSize));
+  } else {
+    reader.buffer.resize(kBufferSize);
+  }
+  return platform::SeekTo(reader.file, reader.position);
+}
+
 // An open reader past the form's mark, or the error that kept the file from
 // opening.
 platform::Result<LineReader> TryOpen(const std::string& path, ByteForm form) {
@@ -154,22 +193,48 @@ platform::Result<LineReader> TryOpen(const std::string& path, ByteForm form) {
   platform::Result<LineReader> reader;
   reader.error = opened.error;
   if (opened.error) return reader;
-  LineReader& open = reader.value;
-  open.file = std::move(opened.value);
-  open.form = form;
-  open.position = static_cast<std::int64_t>(MarkLength(form));
-  if (open.position > 0) {
-    reader.error = platform::SeekTo(open.file, open.position);
-    if (reader.error) return reader;
-  }
-  if (IsUtf16(form)) {
-    open.decoder = DecoderFor(form);
-    open.raw.resize(kBufferSize);
-    open.buffer.resize(MostUtf8Bytes(kBufferSize));
+  reader.value.file = std::move(opened.value);
+  if (MarkLength(form) > 0) {
+    reader.error = StartForm(reader.value, form);
   } else {
-    open.buffer.resize(kBufferSize);
+    reader.value.form = form;
+    reader.value.buffer.resize(kBufferSize);
   }
   return reader;
+}
+
+// Reads on until the first three bytes are in the buffer, or the file ends:
+// a short read must not hide the mark.
+void ReadStart(LineReader& reader) {
+  constexpr std::size_t kMarkBytes = 3;
+  while (reader.filled < kMarkBytes && !reader.file_ended) {
+    const platform::Result<std::int64_t> got = platform::ReadBytes(
+        reader.file, reader.buffer.data() + reader.filled,
+        static_cast<std::int64_t>(reader.buffer.size() - reader.filled));
+    reader.filled += static_cast<std::size_t>(got.value);
+    NoteRead(reader, got);
+  }
+}
+
+// Goes through the data line by line, as the row loop will, gathering what
+// the examination tells.
+void ExamineLines(LineReader& reader, InputText& input) {
+  Utf8LinesCheck check;
+  const bool check_utf8 = input.form == ByteForm::kAsStored;
+  bool first = true;
+  while (HasByte(reader) && reader.buffer[reader.next] != kEndMark) {
+    const std::uint64_t start = TextPlace(reader);
+    std::uint64_t length = 0;
+    ReadLinePieces(reader, [&](std::string_view piece) {
+      length += piece.size();
+      if (first) AddToShape(input.first_line, piece);
+      if (check_utf8) CheckLineText(check, piece);
+    });
+    if (check_utf8) CheckLineEnd(check);
+    if (length > kBufferSize) input.long_lines.push_back({start, length});
+    first = false;
+  }
+  input.utf8 = check_utf8 ? LinesAreUtf8(check) : true;
 }
 
 }  // namespace
@@ -178,6 +243,22 @@ LineReader OpenLineReader(const std::string& path, ByteForm form) {
   platform::Result<LineReader> reader = TryOpen(path, form);
   if (reader.error) RaiseInOutError(reader.error);
   return std::move(reader.value);
+}
+
+LineReader OpenExaminedInput(const std::string& path, InputText& input) {
+  if (input.error && !input.file.IsOpen()) RaiseInOutError(input.error);
+  LineReader reader = OpenLineReader(path, input.form);
+  const platform::Result<platform::FileIdentity> opened =
+      platform::IdentityOf(reader.file);
+  if (opened.error) RaiseInOutError(opened.error);
+  if (opened.value != input.identity)
+    RaiseFailure(FailureKind::kInOutError,
+                 InOutErrorMessage(in_out_code::kFileChanged));
+  (void)input.file.Close();  // read only, and the reader holds the file now
+  reader.limit = input.end;
+  reader.error_at_limit = input.error;
+  reader.long_lines = &input.long_lines;
+  return reader;
 }
 
 bool AtEndOfData(LineReader& reader) {
@@ -194,39 +275,45 @@ std::string ReadNextLine(LineReader& reader) {
   return text;
 }
 
+void ReadNextLineInto(LineReader& reader, std::string& line) {
+  if (line.capacity() > kBufferSize) std::string().swap(line);
+  line.clear();
+  ReadLineInto(reader, line);
+  RaiseReadError(reader);
+}
+
 void CloseLineReader(LineReader& reader) {
   const std::error_code error = reader.file.Close();
   if (error) RaiseInOutError(error);
 }
 
-std::string ReadFirstLine(const std::string& path, ByteForm form) {
-  const std::string name = platform::NormalizePath(path);
-  std::string line;
-  if (!platform::FileExists(name)) return line;
-  // Failures pass over: the row loop's own reading is where they show.
-  platform::Result<LineReader> reader = TryOpen(name, form);
-  if (!reader.error) ReadLineInto(reader.value, line);
-  return line;
-}
-
 InputText ExamineInput(const std::string& path) {
   InputText input;
   platform::Result<LineReader> opened = TryOpen(path, ByteForm::kAsStored);
+  input.error = opened.error;
   if (opened.error) return input;
   LineReader& reader = opened.value;
-  if (!HasByte(reader)) return input;
-  // The first block holds the mark, if there is one.
-  input.form = ByteFormOf({reader.buffer.data(), reader.filled});
-  if (input.form != ByteForm::kAsStored) {
-    input.utf8 = true;
-    return input;
+  const platform::Result<platform::FileIdentity> identity =
+      platform::IdentityOf(reader.file);
+  input.identity = identity.value;
+  input.error = identity.error;
+  if (!input.error) {
+    ReadStart(reader);
+    input.form = ByteFormOf({reader.buffer.data(), reader.filled});
+    if (!reader.read_error && input.form != ByteForm::kAsStored)
+      reader.read_error = StartForm(reader, input.form);
+    if (!reader.read_error) ExamineLines(reader, input);
+    input.error = reader.read_error;
   }
-  Utf8LinesCheck check;
-  while (!CheckIsDecided(check) && HasByte(reader)) {
-    CheckBlock(check, {reader.buffer.data() + reader.next,
-                       reader.filled - reader.next});
-    reader.next = reader.filled;
+  input.end = reader.position;
+  // Nothing was decided: the page declares the stored bytes, and the row
+  // loop meets the failure before its first row.
+  if (input.error) {
+    input.form = ByteForm::kAsStored;
+    input.utf8 = false;
+    input.long_lines.clear();
+    input.end = 0;
   }
-  input.utf8 = !reader.read_error && LinesAreUtf8(check);
+  input.file = std::move(reader.file);
   return input;
 }

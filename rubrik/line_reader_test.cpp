@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,37 @@ std::vector<std::string> AllLines(const std::string& path,
   while (!AtEndOfData(reader)) lines.push_back(ReadNextLine(reader));
   CloseLineReader(reader);
   return lines;
+}
+
+// The same as the table run reads them: examined first, then read no
+// further than the examination.
+std::vector<std::string> ExaminedLines(const std::string& path) {
+  InputText input = ExamineInput(path);
+  std::vector<std::string> lines;
+  LineReader reader = OpenExaminedInput(path, input);
+  while (!AtEndOfData(reader)) {
+    lines.emplace_back();
+    ReadNextLineInto(reader, lines.back());
+  }
+  CloseLineReader(reader);
+  return lines;
+}
+
+LineShape ShapeOf(std::string_view line) {
+  LineShape shape;
+  AddToShape(shape, line);
+  return shape;
+}
+
+// The failure a reader's call raised, or "none".
+template <typename Call>
+std::string FailureOf(Call call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return std::string(FailureKindName(failure.kind)) + ": " + failure.message;
+  }
+  return "none";
 }
 
 TEST_F(LineReaderTest, LineBreaksEndMarkAndEndOfFile) {
@@ -123,7 +157,7 @@ TEST_F(LineReaderTest, OpeningAMissingFileIsRaised) {
   }
 }
 
-TEST_F(LineReaderTest, FirstLineAsStored) {
+TEST_F(LineReaderTest, TheFirstLineIsExaminedAsStored) {
   // clang-format off
   const struct {
     std::string bytes;
@@ -134,27 +168,97 @@ TEST_F(LineReaderTest, FirstLineAsStored) {
       {"name;town\r\n1;2\r\n", "name;town"},
       {"\r\nname;town\r\n", ""},             // blank lines are not skipped
       {" \t \nname;town\n", " \t "},         // nor trimmed
-      {"Name#Town", "Name#Town"},            // nor folded
-      {"a\rb\x1A" "c\n", "ab"},
+      {"Name#Town", "Name#Town"},
+      {"a\rb\x1A" "c;d\n", "ab"},
+      {std::string(200000, ';') + "#\n", std::string(200000, ';') + "#"},
   };
   // clang-format on
   for (const auto& c : cases) {
     const std::string path = Write("input.txt", c.bytes);
-    EXPECT_EQ(ReadFirstLine(path), c.first)
-        << "bytes: " << testing::PrintToString(c.bytes);
+    EXPECT_TRUE(ExamineInput(path).first_line == ShapeOf(c.first))
+        << "bytes: " << testing::PrintToString(c.bytes.substr(0, 40));
   }
 }
 
-TEST_F(LineReaderTest, FirstLineOfAPathWithBlanksAroundIt) {
-  const std::string path = Write("input.txt", "a;b\n");
-  EXPECT_EQ(ReadFirstLine(" \t" + path + " \r\n"), "a;b");
+TEST_F(LineReaderTest, NoFileExaminedGivesAnEmptyFirstLineAndItsFailure) {
+  std::filesystem::create_directory(Path("folder.txt"));
+  for (const std::string& path : {Path("folder.txt"), Path("missing.txt")}) {
+    InputText input = ExamineInput(path);
+    EXPECT_TRUE(input.first_line == LineShape{}) << path;
+    EXPECT_FALSE(input.utf8) << path;
+    EXPECT_NE(FailureOf([&] { OpenExaminedInput(path, input); }), "none");
+  }
 }
 
-TEST_F(LineReaderTest, FirstLineOfNoFileIsEmpty) {
-  std::filesystem::create_directory(Path("folder.txt"));
-  EXPECT_EQ(ReadFirstLine(Path("folder.txt")), "");
-  EXPECT_EQ(ReadFirstLine(Path("missing.txt")), "");
-  EXPECT_EQ(ReadFirstLine(""), "");
+// The row loop reads the file the examination read, and no further: one
+// version of the input, whatever happens to the file in between.
+TEST_F(LineReaderTest, TheRowsComeFromTheFileAndBytesExamined) {
+  const std::string path = Write("input.txt", "a;b\r\nc;d\r\n");
+  {
+    // Windows refuses to replace a file held open without delete sharing,
+    // as the examination holds it: there the replacement cannot happen.
+    InputText input = ExamineInput(path);
+    Write("input.txt.new", "x\n");
+    std::error_code refused;
+    std::filesystem::rename(Path("input.txt.new"), path, refused);
+    EXPECT_EQ(FailureOf([&] { OpenExaminedInput(path, input); }),
+              refused ? "none" : "EInOutError: I/O error 1006");
+  }
+  // clang-format off
+  const struct {
+    std::string now;  // what the file holds after the examination
+    std::vector<std::string> lines;
+    std::string failure;
+  } cases[] = {
+      {"a;b\r\nc;d\r\n", {"a;b", "c;d"}, "none"},
+      {"a;b\r\nc;d\r\n\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n", {"a;b", "c;d"}, "none"},
+      {"a;b\r\nc", {"a;b"}, "EInOutError: Read beyond end of file"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    Write("input.txt", "a;b\r\nc;d\r\n");
+    InputText input = ExamineInput(path);
+    EXPECT_FALSE(input.utf8);
+    std::filesystem::resize_file(path, 0);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(c.now.data(), 1, c.now.size(), file), c.now.size());
+    EXPECT_EQ(std::fclose(file), 0);
+    std::vector<std::string> lines;
+    const std::string failure = FailureOf([&] {
+      LineReader reader = OpenExaminedInput(path, input);
+      while (!AtEndOfData(reader)) lines.push_back(ReadNextLine(reader));
+      CloseLineReader(reader);
+    });
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.now);
+    EXPECT_EQ(failure, c.failure) << testing::PrintToString(c.now);
+  }
+}
+
+// A long line is read into room of its own size, found by the examination,
+// and a long line's room is given back before the next line is read.
+TEST_F(LineReaderTest, LongLinesGetRoomOfTheirOwnSize) {
+  const std::string first(300001, 'x');
+  const std::string second(200003, 'y');
+  const std::string path = Write("input.txt", first + "\r\n\r\n" + second +
+                                                  "\x1A"
+                                                  "cut\n" +
+                                                  first);
+  InputText input = ExamineInput(path);
+  LineReader reader = OpenExaminedInput(path, input);
+  std::string line;
+  for (const std::string& want : {first, std::string(), second, first}) {
+    ASSERT_FALSE(AtEndOfData(reader));
+    ReadNextLineInto(reader, line);
+    EXPECT_TRUE(line == want) << line.size();
+    if (want.size() > 65536) {
+      EXPECT_EQ(line.capacity(), want.size());
+    } else {
+      EXPECT_LE(line.capacity(), 65536u);
+    }
+  }
+  EXPECT_TRUE(AtEndOfData(reader));
+  CloseLineReader(reader);
 }
 
 // UTF-8 text as a UTF-16 file with its mark.
@@ -172,7 +276,7 @@ std::string Utf16File(const std::string& utf8, ByteForm form) {
 
 // A marked or UTF-16 input gives the lines its text gives as plain UTF-8,
 // whatever the line rules meet at the reader's block boundaries: a unit, a
-// surrogate pair, a break or a long line's measuring across them.
+// surrogate pair, a break or a long line across them.
 TEST_F(LineReaderTest, MarkedAndUtf16InputsGiveTheLinesOfTheirText) {
   const std::string polish =
       "Imi\xC4\x99;\xC5\x81ukasz;\xC5\x81\xC3\xB3"
@@ -194,8 +298,7 @@ TEST_F(LineReaderTest, MarkedAndUtf16InputsGiveTheLinesOfTheirText) {
       {"a\rb\r\n\x1A" "c\n", {"ab"}},
       {"ab\x1A" "cd\r\n" + camera + "\n", {"ab", camera}},
       {straddle + "\r\nz", {straddle, "z"}},
-      // A long line is measured at the end of its fourth block, with the
-      // pair's first unit held there.
+      // A long line's fourth block ends with the pair's first unit.
       {long_straddle + "\nz", {long_straddle, "z"}},
       {std::string(32767, 'a') + "\r\nz", {std::string(32767, 'a'), "z"}},
       {big + "\r\n" + polish, {big, polish}},
@@ -216,8 +319,11 @@ TEST_F(LineReaderTest, MarkedAndUtf16InputsGiveTheLinesOfTheirText) {
         EXPECT_TRUE(lines[i] == c.lines[i])
             << "form " << static_cast<int>(form) << ", line " << i << " of "
             << lines[i].size() << " bytes";
-      EXPECT_TRUE(ReadFirstLine(path, form) ==
-                  (c.lines.empty() ? std::string() : c.lines[0]));
+      const InputText input = ExamineInput(path);
+      EXPECT_EQ(input.form, form);
+      EXPECT_TRUE(input.first_line ==
+                  ShapeOf(c.lines.empty() ? std::string() : c.lines[0]));
+      EXPECT_TRUE(ExaminedLines(path) == lines) << static_cast<int>(form);
     }
   }
 }
@@ -228,6 +334,34 @@ TEST_F(LineReaderTest, BrokenUtf16ComesWithReplacements) {
       Write("input.txt", std::string("\xFF\xFE\x3D\xD8;\x00\x0A\x00x", 9));
   EXPECT_EQ(AllLines(path, ByteForm::kUtf16Le),
             (std::vector<std::string>{"\xEF\xBF\xBD;", "\xEF\xBF\xBD"}));
+}
+
+// Where a block of 64 KiB ends the decoder may hold a unit: a lone high
+// surrogate that the next block does not pair gives U+FFFD ahead of that
+// block's text, which must still fit (3-byte characters all through it); a
+// last block of one byte completes no unit and is followed by the read that
+// finds the end, where it becomes U+FFFD.
+TEST_F(LineReaderTest, Utf16BlocksThatEndInsideAUnitOrAPair) {
+  const std::string euro = "\xE2\x82\xAC";  // U+20AC: 3 bytes of UTF-8
+  std::string lone = "\xFF\xFE" + std::string(std::size_t{2} * 32767, 'a');
+  for (size_t i = 1; i < lone.size(); i += 2) lone[i] = '\0';
+  lone += "\x3D\xD8";  // a high surrogate ends the first block
+  std::string euros;
+  for (int i = 0; i < 32768; ++i) lone += "\xAC\x20", euros += euro;
+  std::vector<std::string> lines =
+      AllLines(Write("input.txt", lone), ByteForm::kUtf16Le);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0] == std::string(32767, 'a') + "\xEF\xBF\xBD" + euros);
+
+  for (size_t blocks : {1u, 2u}) {
+    std::string odd = "\xFF\xFE" + std::string(65536 * blocks, '\0');
+    for (size_t i = 2; i < odd.size(); i += 2) odd[i] = 'b';
+    odd += "c";
+    lines = AllLines(Write("input.txt", odd), ByteForm::kUtf16Le);
+    ASSERT_EQ(lines.size(), 1u) << blocks;
+    EXPECT_TRUE(lines[0] == std::string(32768 * blocks, 'b') + "\xEF\xBF\xBD")
+        << blocks;
+  }
 }
 
 TEST_F(LineReaderTest, ExaminingAnInputFindsItsFormAndCharset) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "console.h"
 #include "failure.h"
@@ -18,15 +19,19 @@ struct TableRun {
   std::string InputPath;
   std::string StartDir;
   TablePage Page;  // its path, and which file ClearPage left there
-  std::string FirstLine;
   std::string Separator;
-  std::int64_t ColumnCount = 0;
-  std::int64_t RowCount = 0;
+  Count ColumnCount = 0;
+  Count RowCount = 0;
   std::string CurrentLine;
-  InputText Input;  // how the input's bytes are read, the page's charset
+  // The examination: the input's byte form, the page's charset, and the
+  // shape of the first line, counted as it was read rather than held.
+  InputText Input;
   bool PageIncomplete = false;  // some page line did not get written
   bool OldPageStays = false;    // neither deleted nor emptied: takes no line
 };
+
+static_assert(std::is_same_v<decltype(TableRun::ColumnCount), std::int64_t> &&
+              std::is_same_v<decltype(TableRun::RowCount), std::int64_t>);
 
 void WritePageLine(TableRun& run, std::string_view line) {
   if (run.OldPageStays) return;
@@ -95,7 +100,7 @@ void WriteHead(TableRun& run) {
 void WriteRow(TableRun& run) {
   WritePageLine(run, RowOpeningLine());
   std::string_view rest = run.CurrentLine;  // what the cells before left
-  for (std::int64_t cell = 0; cell < run.ColumnCount; ++cell) {
+  for (Count cell = 0; cell < run.ColumnCount; ++cell) {
     std::string_view field = TrimView(TakeField(run.Separator, rest));
     WriteCellLine(
         run, run.RowCount == 1 ? HeaderCellLine(field) : DataCellLine(field));
@@ -137,21 +142,19 @@ int RunTable() {
                      console::QuotedValue(run.InputPath));
   run.Page.path = TablePagePath(run.InputPath);
   run.Input = ExamineInput(run.InputPath);
-  run.FirstLine = ReadFirstLine(run.InputPath, run.Input.form);
-  run.Separator = ChooseSeparator(run.FirstLine);
+  run.Separator = SeparatorOf(run.Input.first_line);
   console::WriteBlankLine();
   console::WriteLine("Wykryty separator tekstu to znak " +
                      console::QuotedValue(run.Separator));
-  run.ColumnCount = CountColumns(run.Separator, run.FirstLine);
-  // The row loop reads the first line again: a long one is not held twice.
-  std::string().swap(run.FirstLine);
+  run.ColumnCount = ColumnsOf(run.Input.first_line, run.Separator);
   console::WriteBlankLine();
   console::WriteLine("Ilosc kolumn w tabeli: " + DecimalText(run.ColumnCount) +
                      ".");
   console::WriteBlankLine();
   console::WriteLine("Tabela HTML zostanie zapisana w pliku " +
                      console::QuotedValue(run.Page.path));
-  if (PageIsTheInput(run)) {
+  // A page in a stream of the input (Windows: "x.txt:s") would hide inside it.
+  if (PageIsTheInput(run) || platform::NamesAStream(run.InputPath)) {
     WriteRefusal(run);
     return 0;
   }
@@ -165,9 +168,9 @@ int RunTable() {
   WriteHead(run);
 
   run.RowCount = 0;
-  LineReader reader = OpenLineReader(run.InputPath, run.Input.form);
+  LineReader reader = OpenExaminedInput(run.InputPath, run.Input);
   while (!AtEndOfData(reader)) {
-    run.CurrentLine = ReadNextLine(reader);
+    ReadNextLineInto(reader, run.CurrentLine);
     if (TrimView(run.CurrentLine).empty()) continue;
     ++run.RowCount;
     WriteRow(run);

@@ -1,4 +1,4 @@
-// The page writer and the first-line reader on POSIX: descriptors, devices
+// The page writer and the input reader on POSIX: descriptors, devices
 // and file modes that only a POSIX system has.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,7 +47,9 @@ int AsOtherUser(const std::function<bool()>& step) {
 }
 
 TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
-  TablePage table_page{Write("dane.htm", "old\r\n")};
+  TablePage table_page{Path("dane.htm")};
+  ASSERT_TRUE(ClearPage(table_page));
+  ASSERT_TRUE(AppendLine(table_page, "old"));
   const std::string& page = table_page.path;
   if (geteuid() == 0) {
     // A user namespace that maps only root has no uid 65534 to give.
@@ -59,6 +61,7 @@ TEST_F(PosixFilesTest, AReadOnlyPageIsMadeWritableOnlyWhenTheOpenIsRefused) {
   ASSERT_EQ(chmod(page.c_str(), 0444), 0);
   EXPECT_EQ(AsOtherUser([&] { return AppendLine(table_page, "new"); }), 1);
   EXPECT_EQ(Read(page), "old\r\nnew\r\n");
+  table_page.size += 5;  // the line went in through another process
   struct stat info;
   ASSERT_EQ(stat(page.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -100,14 +103,29 @@ TEST_F(PosixFilesTest, AnAppendOnlyOldPageIsNeitherDeletedNorEmptied) {
   EXPECT_EQ(Read(page.path), "old content\r\n");
 }
 
-TEST_F(PosixFilesTest, FirstLineReaderLeavesNoDescriptorOpen) {
-  const std::string input = Write("dane.txt", "a;b\r\n");
+// The examination holds the input open until the row loop's reader has it,
+// and no descriptor is left once that reader is closed; a file that opens
+// but cannot be read (address 0 of our own memory, for root too) leaves its
+// failure to the row loop.
+TEST_F(PosixFilesTest, TheExaminedInputIsHeldUntilTheRowLoopHasIt) {
   const int before = OpenDescriptorCount();
-  EXPECT_EQ(ReadFirstLine(input), "a;b");
-  // A file that opens but cannot be read: reading address 0 of our own
-  // memory fails, for root too.
-  EXPECT_EQ(ReadFirstLine("/proc/self/mem"), "");
-  EXPECT_EQ(OpenDescriptorCount(), before);
+  for (const std::string& path :
+       {Write("dane.txt", "a;b\r\n"), std::string("/proc/self/mem")}) {
+    {
+      InputText input = ExamineInput(path);
+      EXPECT_EQ(OpenDescriptorCount(), before + 1) << path;
+      try {
+        LineReader reader = OpenExaminedInput(path, input);
+        EXPECT_EQ(OpenDescriptorCount(), before + 1) << path;
+        while (!AtEndOfData(reader)) (void)ReadNextLine(reader);
+        CloseLineReader(reader);
+        EXPECT_EQ(path, Path("dane.txt"));
+      } catch (const Failure&) {
+        EXPECT_EQ(path, "/proc/self/mem");
+      }
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before) << path;
+  }
 }
 
 TEST_F(PosixFilesTest, AFailedReadIsRaised) {

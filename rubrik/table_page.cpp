@@ -30,17 +30,19 @@ platform::Result<platform::File> OpenPage(const std::string& path, Open open) {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// One line from its pieces, the line break among them. The open answers the
-// existence test itself: one open, one write and one close for a line (and
-// on Windows a look at the opened file, see OpenForAppendOrCreate).
+// One line from its pieces, the line break among them: one open, one look
+// at the file opened (that it is still this run's page), one write and one
+// close. The open answers the existence test itself.
 bool AppendPieces(TablePage& page, std::span<const std::string_view> pieces) {
+  if (!page.made) return false;
   platform::Result<platform::File> file =
       OpenPage(page.path, [&page](const std::string& path) {
-        return platform::OpenForAppendOrCreate(path, page.made);
+        return platform::OpenSameForAppend(path, *page.made, page.size);
       });
   if (file.error) return false;
   const platform::Result<std::int64_t> written =
       platform::WriteGather(file.value, pieces);
+  page.size += written.value;
   const bool closed = !file.value.Close();
   return !written.error && closed;
 }
@@ -50,6 +52,7 @@ bool RecordAndClose(TablePage& page, platform::File& file) {
   const platform::Result<platform::FileIdentity> made =
       platform::IdentityOf(file);
   if (!made.error) page.made = made.value;
+  page.size = 0;
   const bool closed = !file.Close();
   return !made.error && closed;
 }

@@ -3,6 +3,7 @@
 #ifndef RUBRIK_TABLE_PAGE_H_
 #define RUBRIK_TABLE_PAGE_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,14 @@
 // The input path without its extension, followed by ".htm".
 std::string TablePagePath(std::string_view input_path);
 
-// The page being written: its path, and which file ClearPage left there, so
-// that each line's open can tell the page from whatever else may have taken
-// its place since (a link put there while the run goes on).
+// The page being written: its path, which file ClearPage left there and
+// how many bytes this run has put into it, so that each line's open can
+// tell the page from whatever may have taken its place since (another run's
+// page, a link) and from a page that another writer has changed.
 struct TablePage {
   std::string path;
   std::optional<platform::FileIdentity> made = std::nullopt;  // ClearPage's
+  std::int64_t size = 0;
 };
 
 // Leaves an empty page at the path for the new lines and records it: a new
@@ -28,12 +31,12 @@ struct TablePage {
 // could be made there (then it must take no line).
 bool ClearPage(TablePage& page);
 
-// Adds `line` and CR LF to the end of the page, making it again when it has
-// gone; the file is opened and closed within the call. Never follows a
-// symbolic link at the path, and never writes into another file than the
-// page (see OpenForAppendOrCreate). False when the line did not get written
-// whole (a missing folder, a folder or another file at the path, a full
-// disk, a failed close...).
+// Adds `line` and CR LF to the end of the page; the file is opened and
+// closed within the call. The line goes only into the file that ClearPage
+// made, as this run left it: a page that has gone is not made again, and a
+// symbolic link or another file at the path takes nothing. False when the
+// line did not get written whole (the page gone or replaced, a missing
+// folder, a full disk, a failed close...).
 bool AppendLine(TablePage& page, std::string_view line);
 
 // A cell line as it reaches the page: the fixed text before the cell, the

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,8 +148,9 @@ TEST(TablePageTest, PagePathReplacesTheExtension) {
 
 using AppendLineTest = TestFolder;
 
-TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
+TEST_F(AppendLineTest, AppendsWholeLinesToThePageMade) {
   TablePage page{Path("dane.htm")};
+  ASSERT_TRUE(ClearPage(page));
   EXPECT_TRUE(AppendLine(page, "<HTML>"));
   EXPECT_EQ(Read(page.path), "<HTML>\r\n");
   EXPECT_TRUE(AppendLine(page, ""));
@@ -163,7 +166,9 @@ TEST_F(AppendLineTest, CreatesThenAppendsWholeLines) {
 }
 
 TEST_F(AppendLineTest, AReadOnlyPageStillTakesTheLine) {
-  TablePage page{Write("dane.htm", "old\r\n")};
+  TablePage page{Path("dane.htm")};
+  ASSERT_TRUE(ClearPage(page));
+  ASSERT_TRUE(AppendLine(page, "old"));
   std::filesystem::permissions(page.path, std::filesystem::perms::owner_read);
   EXPECT_TRUE(AppendLine(page, "new"));
   EXPECT_EQ(Read(page.path), "old\r\nnew\r\n");
@@ -178,6 +183,7 @@ TEST_F(AppendLineTest, NoLineWhereNoFileCanBe) {
   };
   for (const std::string& path : paths) {
     TablePage page{path};
+    EXPECT_FALSE(ClearPage(page)) << path;
     EXPECT_FALSE(AppendLine(page, "<HTML>")) << path;
     EXPECT_FALSE(AppendLine(page, "<HTML>")) << path;  // and again next time
   }
@@ -200,15 +206,38 @@ TEST_F(ClearPageTest, AnOldPageMakesWayForAnEmptyOne) {
   EXPECT_EQ(std::filesystem::file_size(page.path), 0u);
 }
 
-// A page deleted while the run goes on is made again by the next line.
-TEST_F(ClearPageTest, APageThatHasGoneIsMadeAgain) {
-  TablePage page{Path("dane.htm")};
-  ASSERT_TRUE(ClearPage(page));
-  EXPECT_TRUE(AppendLine(page, "<HTML>"));
-  std::filesystem::remove(page.path);
-  EXPECT_TRUE(AppendLine(page, "<HEAD>"));
-  EXPECT_TRUE(AppendLine(page, "<BODY>"));
-  EXPECT_EQ(Read(page.path), "<HEAD>\r\n<BODY>\r\n");
+// Every line goes into the file ClearPage made, as this run left it: a page
+// deleted, replaced or written to by another while the run goes on takes no
+// further line, is not made again, and what stands there is left alone.
+TEST_F(ClearPageTest, APageThatHasGoneOrChangedTakesNoLine) {
+  // clang-format off
+  const struct {
+    const char* change;
+    std::function<void(const std::string&)> apply;
+    std::string left;  // what the path holds afterwards
+  } cases[] = {
+      {"deleted", [](const std::string& path) {
+         std::filesystem::remove(path); }, "(none)"},
+      {"replaced", [this](const std::string& path) {
+         std::filesystem::rename(Write("other.htm", "other\r\n"), path); },
+       "other\r\n"},
+      {"written to", [](const std::string& path) {
+         std::FILE* f = std::fopen(path.c_str(), "ab");
+         EXPECT_GE(std::fputs("x\r\n", f), 0);
+         EXPECT_EQ(std::fclose(f), 0); }, "<HTML>\r\nx\r\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    TablePage page{Path("dane.htm")};
+    ASSERT_TRUE(ClearPage(page));
+    EXPECT_TRUE(AppendLine(page, "<HTML>"));
+    c.apply(page.path);
+    EXPECT_FALSE(AppendLine(page, "<HEAD>")) << c.change;
+    EXPECT_FALSE(AppendCellLine(page, DataCellLine("a"))) << c.change;
+    EXPECT_EQ(std::filesystem::exists(page.path) ? Read(page.path) : "(none)",
+              c.left)
+        << c.change;
+  }
 }
 
 TEST_F(ClearPageTest, NoPageWhereNoneCanBeMade) {

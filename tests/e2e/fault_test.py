@@ -395,10 +395,10 @@ class RubrikFaultTest(FaultTest):
 
     @needs_interposer
     def test_input_that_vanishes_before_the_rows(self):
-        # Open 1 examines the input's encoding, open 2 is the first-line
-        # read, open 3 the row loop. When even the first line could not be
-        # read, the run goes on with 0 columns.
-        for first_open, columns in ((3, 2), (2, 0), (1, 0)):
+        # Open 1 examines the input (its encoding and first line), open 2 is
+        # the row loop's. When even the examination could not open it, the
+        # run goes on with 0 columns and the row loop reports the failure.
+        for first_open, columns in ((2, 2), (1, 0)):
             with self.subTest(failing_from_open=first_open):
                 result = self.rubrik(self.data, preload={
                     "FAULT_PATH": "dane.txt", "FAULT_OPEN_FROM": str(first_open)})
@@ -411,11 +411,11 @@ class RubrikFaultTest(FaultTest):
     @needs_interposer
     def test_fifo_put_in_the_inputs_place_before_an_open(self):
         # A FIFO without a writer takes the input's place after the existence
-        # test, right before the examination's open (1), the first-line
-        # read's (2) or the row loop's (3). No open waits for a writer: the
-        # FIFO is an input that cannot be opened, which the examination and
-        # the first-line read pass over and the row loop reports.
-        for before_open, columns in ((1, 0), (2, 0), (3, 2)):
+        # test, right before the examination's open (1) or the row loop's
+        # (2). No open waits for a writer: the FIFO is an input that cannot
+        # be opened, which the examination passes over and the row loop
+        # reports.
+        for before_open, columns in ((1, 0), (2, 2)):
             with self.subTest(before_open=before_open):
                 if os.path.lexists(self.data):
                     os.remove(self.data)  # the FIFO a case before left
@@ -437,7 +437,7 @@ class RubrikFaultTest(FaultTest):
         # whole, and the tail never comes.
         broken_at = self.DATA.index(b"Ola") + 2
         result = self.rubrik(self.data, preload={
-            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "3",
+            "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "2",
             "FAULT_READ_AFTER": str(broken_at)})
         self.assertEndsWithReport(result, io_error(1117), 2)
         self.assertPageOnDate(self.page, self.page_of(self.ROWS[:1], tail=False),
@@ -446,8 +446,8 @@ class RubrikFaultTest(FaultTest):
 
     @needs_interposer
     def test_input_close_failing_after_the_rows(self):
-        # The first-line read passes the failure over; the row loop's does
-        # not: every row is on the page, the tail is not.
+        # The examination passes the failure over; the row loop does not:
+        # every row is on the page, the tail is not.
         result = self.rubrik(self.data, preload={
             "FAULT_PATH": "dane.txt", "FAULT_CLOSE": "1"})
         self.assertEndsWithReport(result, io_error(1117), 1 + len(self.ROWS))
@@ -471,24 +471,25 @@ class RubrikFaultTest(FaultTest):
         self.assertUnchangedBut(self.before, "dane.htm")
 
     @needs_interposer
-    def test_a_read_failing_in_the_first_passes_gives_what_was_read(self):
-        # Three bytes get through, then the reads fail. In the examination
-        # of the input (open 1) the input counts as stored bytes and the run
-        # goes on; in the first-line read (open 2) one column is cut from
-        # every row. The row loop reads the file unharmed.
-        first_columns = [[b"imie"]] + [row[:1] for row in self.ROWS]
-        for read_open, columns, page in (("1", 2, self.page_of(self.ROWS)),
-                                         ("2", 1, table_page_on(first_columns))):
-            with self.subTest(read_open=read_open):
+    def test_a_read_failing_in_the_examination_ends_the_run_before_the_rows(self):
+        # The examination (open 1) reads until its reads fail: the columns
+        # are those of what was read, the page declares the stored bytes,
+        # since nothing was decided, and the row loop meets the same failure
+        # before its first row: no row comes from bytes not examined. The
+        # UTF-8 input of over 64 KiB fails on its second read.
+        utf8_rows = b"".join(b"\xc5\x81\xc3\xb3d\xc5\xba;%05d\r\n" % i for i in range(6000))
+        for name, data, after, columns in (
+                ("3 bytes of the first line", self.DATA, 3, 1),
+                ("UTF-8 over 64 KiB", b"imie;miasto\r\n" + utf8_rows, 65536, 2)):
+            with self.subTest(name):
+                self.write("dane.txt", data)
                 result = self.rubrik(self.data, preload={
-                    "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": read_open,
-                    "FAULT_READ_AFTER": "3"})
-                self.assertEqual(result.status, 0)
-                self.assertEqual(result.stderr, b"")
-                self.assertEqual(result.stdout,
-                                 self.report_of(columns) + rubrik_progress(1 + len(self.ROWS)))
-                self.assertPageOnDate(self.page, page, result.dates)
-                self.assertUnchangedBut(self.before, "dane.htm")
+                    "FAULT_PATH": "dane.txt", "FAULT_READ_OPEN": "1",
+                    "FAULT_READ_AFTER": str(after)})
+                self.assertEndsWithReport(result, io_error(1117), 0)
+                self.assertEqual(result.stdout, self.report_of(columns) + rubrik_progress(0))
+                self.assertPageOnDate(self.page, table_page_on([], tail=False),
+                                      result.dates)
 
 if __name__ == "__main__":
     harness.main()

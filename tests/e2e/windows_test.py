@@ -19,7 +19,7 @@ from expected import (  # noqa: E402
     create_failure, slide_page, table_page, table_date, kadrun_banner,
     kadrun_notes, kadrun_folders, kadrun_no_extension, kadrun_extension,
     kadrun_show_start, kadrun_show, kadrun_progress, rubrik_usage, rubrik_success,
-    rubrik_page_failure_end)
+    rubrik_page_failure_end, rubrik_refusal)
 
 RUNS_ONLY_ON = "windows"  # harness.py: which builds run this script
 
@@ -370,6 +370,20 @@ class TableTest(WindowsTest):
         self.assertIn(self.read("dane.htm"), [
             table_page([[b"a", b"b"]], table_date(d, POLISH_MONTHS))
             for d in {before, after}])
+
+    def test_a_page_in_a_stream_of_the_input_is_refused(self):
+        # "x.txt:s" names a stream of x.txt on NTFS (under Wine, a plain
+        # name): its page "x.txt:s.htm" would hide inside x.txt. Refused as
+        # a page that would be the input is, before anything is written.
+        self.write("x.txt:s", b"a;b\r\n1;2\r\n")
+        for given in (b"x.txt:s", ansi(self.shown.decode("cp1250") + "\\x.txt:s")):
+            with self.subTest(given=given):
+                result = self.rubrik(b"rubrik.exe " + given)
+                self.assertEqual(result.status, 0, result.stderr)
+                shown = given.lower()
+                self.assertEqual(result.stdout, rubrik_refusal(
+                    self.shown + b"\\", shown, b";", 2, shown + b".htm"))
+                self.assertEqual(os.listdir(self.dir), ["x.txt:s"])
 
     def test_usage_end(self):
         os.mkdir(self.path("dane.txt"))  # a folder is no input file

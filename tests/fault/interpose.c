@@ -11,6 +11,12 @@
  *   FAULT_READ_OPEN   reads fail only through the Nth open (0: every open)
  *   FAULT_READ_AFTER  after this many bytes have been read through one
  *                     open, reads fail with FAULT_READ_ERRNO (default EIO)
+ *   FAULT_READ_MAX    each read of it gives at most this many bytes (what
+ *                     FUSE and network file systems may do)
+ *   FAULT_READ_WAITS  "1": its reads behave as those of a file that has
+ *                     nothing to give yet: through a non-blocking
+ *                     descriptor they fail with EAGAIN, through a blocking
+ *                     one they wait (for ever, as /proc/kmsg's do)
  *   FAULT_CLOSE       "1": closing it fails with EIO (the descriptor is
  *                     closed all the same)
  *   FAULT_CLOSE_OPEN  the same, only for the close after the Nth open
@@ -19,6 +25,10 @@
  *   FAULT_SWAP_FROM   a path that is renamed over the file right before its
  *   FAULT_SWAP_OPEN   Nth open (counted from 1): a FIFO, say, that takes the
  *                     file's place between a check and an open
+ *   FAULT_CHANGE_OPEN right before its Nth open the file changes in place:
+ *   FAULT_APPEND      these bytes are appended to it, or
+ *   FAULT_TRUNCATE    it is cut to this many bytes
+ *   FAULT_REMOVE_OPEN it is deleted right before its Nth open
  *   FAULT_WRITEV_OPEN the first writev through the Nth open of it is
  *   FAULT_WRITEV_SHORT cut short to this many bytes; without this setting
  *                     it is interrupted (EINTR) before it writes anything
@@ -90,12 +100,32 @@ static void swap_if_asked(const char* path, long number) {
   if (from && number == env_number("FAULT_SWAP_OPEN", 0)) rename(from, path);
 }
 
+/* Changes the file in place, or deletes it, just before the chosen open. */
+static void change_if_asked(const char* path, long number) {
+  if (number == env_number("FAULT_REMOVE_OPEN", 0)) unlink(path);
+  if (number != env_number("FAULT_CHANGE_OPEN", 0)) return;
+  const char* append = env("FAULT_APPEND");
+  if (append) {
+    /* The real open: this one is no open of the program's. */
+    int (*real_open)(const char*, int, ...) = next("open");
+    ssize_t (*real_write)(int, const void*, size_t) = next("write");
+    int fd = real_open(path, O_WRONLY | O_APPEND);
+    if (fd >= 0) {
+      (void)real_write(fd, append, strlen(append));
+      ((int (*)(int))next("close"))(fd);
+    }
+  }
+  long cut = env_number("FAULT_TRUNCATE", -1);
+  if (cut >= 0 && truncate(path, cut) != 0) return;
+}
+
 /* Decides an open of a matching path before it is made; -1 to refuse. */
 static int before_open(const char* path, long* number) {
   if (!matches(path)) return 0;
   stop_if_asked();
   *number = ++opens_seen;
   swap_if_asked(path, *number);
+  change_if_asked(path, *number);
   long from = env_number("FAULT_OPEN_FROM", 0);
   long times = env_number("FAULT_OPEN_TIMES", -1);
   if (from > 0 && *number >= from && (times < 0 || *number < from + times)) {
@@ -165,6 +195,15 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 ssize_t read(int fd, void* buffer, size_t size) {
   ssize_t (*real)(int, void*, size_t) = next("read");
   if (fd < 0 || fd >= MAX_FDS || !fds[fd].active) return real(fd, buffer, size);
+  if (env_number("FAULT_READ_WAITS", 0) == 1) {
+    if (fcntl(fd, F_GETFL) & O_NONBLOCK) {
+      errno = EAGAIN;
+      return -1;
+    }
+    for (;;) pause();
+  }
+  long most = env_number("FAULT_READ_MAX", 0);
+  if (most > 0 && size > (size_t)most) size = (size_t)most;
   long which = env_number("FAULT_READ_OPEN", 0);
   long long after = env_number("FAULT_READ_AFTER", -1);
   if (after < 0 || (which > 0 && fds[fd].open_number != which))

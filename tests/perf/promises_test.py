@@ -1,9 +1,9 @@
 """rubrik's cost promises, counted rather than timed, so that a loaded machine
 cannot make them pass or fail: the system calls a page line takes (strace),
-the peak memory of a long line (GNU time's maximum resident set) and the
-bytes read for a long line (strace again), which tell a line read in room
-of its own size, measured once, from any line grown step by step or
-measured over and over.
+the peak memory of long lines (GNU time's maximum resident set) and the
+bytes read (strace again): the input is read once to examine it and once
+for the rows, and a long line goes into room of its own size, whose length
+the examination found.
 
 Run by tests/lanes/perf.sh with RUBRIK naming the program (a native build).
 A run that outlasts its generous limit fails as a hang; no figure here
@@ -98,7 +98,7 @@ class PromisesTest(unittest.TestCase):
 
     # ---- One page line, one open, one write, one close ------------------------
 
-    def test_each_page_line_is_one_open_one_write_and_one_close(self):
+    def test_each_page_line_is_an_open_a_look_one_write_and_a_close(self):
         rows = b"".join(b"a%d;b%d;c%d\r\n" % (i, i, i) for i in range(20))
         data = self.write_input(b"x;y;z\r\n", rows)
         page = self.path("dane.htm")
@@ -108,57 +108,65 @@ class PromisesTest(unittest.TestCase):
         self.assertGreater(page_lines, 100)
         on_page = calls_on(lines, page)
         # The page is made empty first; from the first line on, each line
-        # is an open that creates or appends, a write of it all, a close.
+        # is an open that appends, a look at what it opened (that it is
+        # still the page this run made), a write of it all and a close.
         opens = [i for i, (name, _) in enumerate(on_page) if name in ("open", "openat")]
         self.assertGreaterEqual(len(opens), page_lines)
         first_line = opens[-page_lines]
         self.assertLessEqual(first_line, 6, on_page[:first_line])
         names = [name for name, _ in on_page[first_line:]]
-        self.assertEqual(len(names), 3 * page_lines, names[:12])
+        self.assertEqual(len(names), 4 * page_lines, names[:12])
         for i in range(page_lines):
-            self.assertIn(names[3 * i], ("open", "openat"), i)
-            self.assertIn(names[3 * i + 1], ("write", "writev"), i)
-            self.assertEqual(names[3 * i + 2], "close", i)
+            self.assertIn(names[4 * i], ("open", "openat"), i)
+            self.assertIn(names[4 * i + 1], ("fstat", "newfstatat", "statx"), i)
+            self.assertIn(names[4 * i + 2], ("write", "writev"), i)
+            self.assertEqual(names[4 * i + 3], "close", i)
 
-    # ---- A long line: its own room, measured once -----------------------------
+    # ---- Long lines: room of their own size, one at a time --------------------
 
-    def assertPeakWithin(self, data, line_bytes):
-        peak = self.peak_kib(data)
-        bound = (1.2 * line_bytes + 8 * MIB) / 1024
-        self.assertLessEqual(peak, bound, "peak %d KiB for a line of %d bytes (bound %d KiB)"
-                             % (peak, line_bytes, bound))
-
-    def test_a_96_mb_one_field_line_peaks_within_its_size_and_a_little(self):
-        size = 96 * 1000 * 1000
-        self.assertPeakWithin(self.write_input((b"x", size), b"\r\n"), size)
-
-    def test_a_line_cut_by_the_end_mark_takes_room_for_its_own_bytes_only(self):
-        # The end mark cuts the line: what follows it on the line is read
-        # past, never held.
-        size = 48 * 1000 * 1000
-        data = self.write_input((b"x", size), END_MARK, (b"y", size), b"\r\n")
-        self.assertPeakWithin(data, size)
-
-    def test_a_long_line_is_read_twice_at_most_in_each_pass(self):
-        # rubrik reads the input once through to tell its encoding, then the
-        # first line for its columns, then every line for the rows. In each
-        # of the last two passes a long line is measured and then read
-        # (twice its bytes), and the rest after an end mark is read past
-        # once; a measure that went on past the end mark, or began again at
-        # every block, reads far more.
+    def test_long_lines_peak_within_half_again_their_size_and_8_mib(self):
+        # Whatever the shape: one long line, two in a row (the next is never
+        # built while the one before is held), a long blank line before a
+        # long one, a line cut by the end mark (what follows the mark is
+        # read past, never held), and UTF-16, decoded on the way.
+        size = 40 * MIB
         cases = [
-            ("one long line", ((b"x", 16 * MIB), b"\r\n"), 16 * MIB, 0),
-            ("a long line cut by the end mark",
-             ((b"x", 8 * MIB), END_MARK, (b"y", 8 * MIB), b"\r\n"), 8 * MIB, 8 * MIB),
+            ("one 96 MB field", ((b"x", 96 * 1000 * 1000), b"\r\n"), 96 * 1000 * 1000),
+            ("two 40 MiB lines", ((b"x", size), b"\r\n", (b"y", size), b"\r\n"), size),
+            ("a 40 MiB blank line, then a 40 MiB line",
+             ((b" ", size), b"\r\n", (b"y", size), b"\r\n"), size),
+            ("a 48 MB line cut by the end mark",
+             ((b"x", 48 * 1000 * 1000), END_MARK, (b"y", 48 * 1000 * 1000), b"\r\n"),
+             48 * 1000 * 1000),
+            ("UTF-16, two lines of 40 MiB units",
+             (b"\xff\xfe", (b"x\0", size), b"\r\0\n\0", (b"y\0", size)), size),
         ]
-        for name, parts, line, rest in cases:
+        for name, parts, line_bytes in cases:
+            with self.subTest(input=name):
+                peak = self.peak_kib(self.write_input(*parts))
+                bound = (1.5 * line_bytes + 8 * MIB) / 1024
+                self.assertLessEqual(peak, bound, "peak %d KiB for lines of %d bytes "
+                                     "(bound %d KiB)" % (peak, line_bytes, bound))
+
+    def test_the_input_is_read_once_to_examine_it_and_once_for_the_rows(self):
+        # The examination reads the data through once, the first line's
+        # read among it; the row loop reads it once more. A line measured
+        # before it is read, or a read that began again at every block,
+        # reads far more.
+        cases = [
+            ("one long line", ((b"x", 16 * MIB), b"\r\n")),
+            ("a long line cut by the end mark",
+             ((b"x", 8 * MIB), END_MARK, (b"y", 8 * MIB), b"\r\n")),
+            ("many lines", (b"a;b\r\n" * 20000,)),
+        ]
+        for name, parts in cases:
             with self.subTest(input=name):
                 data = self.write_input(*parts)
                 read = self.bytes_read(data)
-                bound = os.path.getsize(data) + 2 * (2 * line + rest) + 8 * BLOCK
+                size = os.path.getsize(data)
+                bound = 2 * size + 2 * BLOCK
                 self.assertLessEqual(read, bound, "%d bytes read, bound %d" % (read, bound))
-                # ... and the line was read at all (the bound is no empty one).
-                self.assertGreaterEqual(read, 2 * line)
+                self.assertGreaterEqual(read, 2 * size)
 
 
 if __name__ == "__main__":
