@@ -113,6 +113,15 @@ std::uint32_t ImageOffset(const void* code_address) {
   return 0;
 }
 
+std::uint64_t ProcessId() { return static_cast<std::uint64_t>(getpid()); }
+
+// A signal of 0 only asks: EPERM means a process of another user has it.
+bool ProcessIsRunning(std::uint64_t id) {
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0 || static_cast<std::uint64_t>(pid) != id) return false;
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
 bool StdoutIsConsole() { return ConsoleState() != 0; }
 
 std::error_code WriteStdout(std::string_view bytes) {
@@ -168,6 +177,8 @@ bool IsNothingThere(std::error_code error) {
 bool IsInUse(std::error_code error) {
   return error.value() == EBUSY || error.value() == ETXTBSY;
 }
+
+bool IsAlreadyThere(std::error_code error) { return error.value() == EEXIST; }
 
 bool IsDiskFull(std::error_code error) {
   const int e = error.value();
@@ -290,6 +301,17 @@ std::error_code File::Close() {
 // link that leads nowhere. 0666 less the umask: the mode of a plain create.
 Result<File> CreateNewFile(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+// A link at the path is refused by the open; a FIFO never waits for a reader.
+Result<File> OpenRegularForWriting(const std::string& path) {
+  Result<File> opened =
+      Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (opened.error) return opened;
+  struct stat info;
+  if (fstat(Descriptor(opened.value), &info) != 0) return {File(), LastError()};
+  if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
+  return opened;
 }
 
 // rename() replaces the entry itself, whatever it is, and refuses a folder.

@@ -66,21 +66,34 @@ void ListPictures(SlideshowRun& run) {
   run.ImageList = platform::FindFiles(run.ImageDir, run.ImageExt);
 }
 
+SlideRequest PageRequest(const SlideshowRun& run, long long i) {
+  const long long count = static_cast<long long>(run.ImageList.size());
+  return {.DelaySeconds = run.DelaySeconds,
+          .PagePath = run.OutputDir + PageName(i),
+          .NextPageName = PageName(i == count - 1 ? 0 : i + 1),
+          .ImageName = run.ImageList[static_cast<std::size_t>(i)],
+          .GalleryPage = run.GalleryPage,
+          .PictureNumber = DecimalText(i + 1),
+          .PictureCount = DecimalText(count)};
+}
+
+// Every page is drafted first and the drafts then take their pages' places
+// from the last to the first: a page is put in place only once the page it
+// leads to is whole, so a run stopped at any moment leaves a whole loop,
+// also where the show gains or loses pictures.
 void WritePages(const SlideshowRun& run) {
   const long long count = static_cast<long long>(run.ImageList.size());
-  const std::string picture_count = DecimalText(count);
+  ShowDrafts drafts;
+  drafts.reserve(run.ImageList.size());
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[static_cast<std::size_t>(i)];
     console::WriteLine("--> " + run.ImageDir + image);
-    WriteSlidePage({.DelaySeconds = run.DelaySeconds,
-                    .PagePath = run.OutputDir + PageName(i),
-                    .NextPageName = PageName(i == count - 1 ? 0 : i + 1),
-                    .ImageName = image,
-                    .GalleryPage = run.GalleryPage,
-                    .PictureNumber = DecimalText(i + 1),
-                    .PictureCount = picture_count});
+    WriteSlideDraft(PageRequest(run, i), drafts);
     console::WriteLine("    " + run.OutputDir + image);
   }
+  for (long long i = count - 1; i >= 0; --i)
+    PutSlidePage(PageRequest(run, i), drafts, static_cast<std::size_t>(i));
+  RemoveStaleDrafts(run.OutputDir);
 }
 
 int RunSlideshow() {

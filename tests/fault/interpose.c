@@ -4,7 +4,9 @@
  * root. Everything is steered by the environment of the test:
  *
  *   FAULT_PATH        the file, as the program names it (a name without "/"
- *                     also matches that name in any folder)
+ *                     also matches that name in any folder; a "*" at its
+ *                     end stands for any rest of the name, as in a name
+ *                     that holds the process's number)
  *   FAULT_OPEN_FROM   the Nth open of it (counted from 1) and every later
  *                     one fail with FAULT_OPEN_ERRNO (default ENOENT)
  *   FAULT_OPEN_TIMES  only this many opens fail, from the Nth on
@@ -70,10 +72,15 @@ static long env_number(const char* name, long fallback) {
 static int matches(const char* path) {
   const char* want = env("FAULT_PATH");
   if (!want || !path) return 0;
-  if (strcmp(path, want) == 0) return 1;
-  if (strchr(want, '/')) return 0;
-  size_t n = strlen(path), w = strlen(want);
-  return n > w && path[n - w - 1] == '/' && strcmp(path + n - w, want) == 0;
+  size_t w = strlen(want);
+  const int any_rest = want[w - 1] == '*';
+  if (any_rest) --w;
+  const char* name = path;
+  if (!strchr(want, '/')) {
+    const char* slash = strrchr(path, '/');
+    if (slash) name = slash + 1;
+  }
+  return strncmp(name, want, w) == 0 && (any_rest || name[w] == '\0');
 }
 
 static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
