@@ -17,7 +17,9 @@
  *                     closed all the same)
  *   FAULT_CLOSE_OPEN  the same, only for the close after the Nth open
  *   FAULT_OPEN_STOP   "1": the process stops itself (SIGSTOP) before each
- *                     open of it, until the test lets it go on (SIGCONT)
+ *                     open of it, until the test lets it go on (SIGCONT);
+ *                     "2": right after each open of it instead (a file just
+ *                     made, nothing written into it yet)
  *   FAULT_SWAP_FROM   a path that is renamed over the file right before its
  *   FAULT_SWAP_OPEN   Nth open (counted from 1): a FIFO, say, that takes the
  *                     file's place between a check and an open
@@ -113,6 +115,7 @@ static int before_open(const char* path, long* number) {
 }
 
 static int after_open(int fd, int tracked, long number) {
+  if (tracked && env_number("FAULT_OPEN_STOP", 0) == 2) raise(SIGSTOP);
   if (tracked && fd >= 0 && fd < MAX_FDS) {
     fds[fd].active = 1;
     fds[fd].open_number = number;
