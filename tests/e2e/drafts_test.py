@@ -354,9 +354,10 @@ class HeldPageTest(DraftsTest):
             harness.RUNNER + [harness.built_file(self, "HOLD_OPEN"),
                               ("Z:" + self.path(name).replace("/", "\\")).encode().hex()],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.wait)
         self.addCleanup(holder.stdin.close)
-        self.assertEqual(holder.stdout.readline(), b"held\n")
+        self.assertEqual(holder.stdout.readline().strip(), b"held")
         return holder
 
     def test_a_hold_that_passes_is_waited_for(self):
