@@ -288,9 +288,9 @@ std::optional<std::string> FileStart(const std::string& path) {
   std::string start(SlidePageStart().size(), '\0');
   size_t got = 0;
   while (got < start.size()) {
-    const platform::Result<std::int64_t> read = platform::ReadBytes(
-        opened.value, start.data() + got,
-        static_cast<std::int64_t>(start.size() - got));
+    const platform::Result<std::int64_t> read =
+        platform::ReadBytes(opened.value, start.data() + got,
+                            static_cast<std::int64_t>(start.size() - got));
     if (read.error) return std::nullopt;
     if (read.value <= 0) break;
     got += static_cast<size_t>(read.value);

@@ -202,8 +202,8 @@ TEST(StartsAsASlidePageTest, AnyPartOfAPagesStartButNothingElse) {
                         first_line.size() + 1, page.size()})
     EXPECT_TRUE(StartsAsASlidePage(page.substr(0, length))) << length;
   for (const std::string& other : std::vector<std::string>{
-           "<HTML><BODY>", "x", "my notes\r\n",
-        "\xEF\xBB\xBF" + page, first_line.substr(0, 5) + "X"})
+           "<HTML><BODY>", "x", "my notes\r\n", "\xEF\xBB\xBF" + page,
+           first_line.substr(0, 5) + "X"})
     EXPECT_FALSE(StartsAsASlidePage(other)) << other;
 }
 
@@ -260,12 +260,12 @@ TEST_F(WriteSlidePageTest, EntriesAtTheDraftNamesAreLeftAsTheyWere) {
   const std::uint64_t self = platform::ProcessId();
   const std::string mine = Write(DraftName("ani0000.htm", self, 0), "mine");
   std::filesystem::create_directory(Path(DraftName("ani0000.htm", self, 1)));
-  WriteSlidePage({"3", Path("ani0000.htm"), "ani0000.htm", "a.jpg", "g", "1",
-                  "1"});
+  WriteSlidePage(
+      {"3", Path("ani0000.htm"), "ani0000.htm", "a.jpg", "g", "1", "1"});
   EXPECT_TRUE(StartsAsASlidePage(Read(Path("ani0000.htm"))));
   EXPECT_EQ(Read(mine), "mine");
-  EXPECT_TRUE(std::filesystem::is_directory(
-      Path(DraftName("ani0000.htm", self, 1))));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(Path(DraftName("ani0000.htm", self, 1))));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
                           std::filesystem::directory_iterator()),
             3);

@@ -16,7 +16,8 @@ namespace {
 std::wstring WideFromHex(const char* hex) {
   std::string bytes;
   for (; hex[0] != '\0' && hex[1] != '\0'; hex += 2)
-    bytes.push_back(static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16)));
+    bytes.push_back(
+        static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16)));
   const int length = static_cast<int>(bytes.size());
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
