@@ -84,7 +84,7 @@ SlideRequest PageRequest(const SlideshowRun& run, long long i) {
 void WritePages(const SlideshowRun& run) {
   const long long count = static_cast<long long>(run.ImageList.size());
   ShowDrafts drafts;
-  drafts.reserve(run.ImageList.size());
+  drafts.Tries.reserve(run.ImageList.size());
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[static_cast<std::size_t>(i)];
     console::WriteLine("--> " + run.ImageDir + image);

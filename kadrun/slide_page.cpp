@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "failure.h"
+#include "page_name.h"
 #include "paths.h"
 #include "text.h"
 
@@ -214,6 +215,7 @@ PreparedPage PreparePage(const SlideRequest& slide) {
 }
 
 struct MadeDraft {
+  int attempt = 0;
   std::string path;
   platform::File file;
   std::error_code error;
@@ -222,14 +224,15 @@ struct MadeDraft {
 // Made where nothing stood, under the next name where one is taken: what
 // stands there is somebody's (another run's live draft, a user's file or
 // folder) and is never opened or removed.
-MadeDraft CreateDraft(const std::string& page_path) {
-  const std::string folder = FolderPart(page_path);
-  const std::string_view page_name =
-      std::string_view(page_path).substr(folder.size());
-  const std::uint64_t owner = platform::ProcessId();
+std::string DraftPath(const std::string& folder, size_t position, int attempt) {
+  return folder + DraftName(PageName(static_cast<long long>(position)),
+                            platform::ProcessId(), attempt);
+}
+
+MadeDraft CreateDraft(const std::string& folder, size_t position) {
   MadeDraft draft;
-  for (int attempt = 0; attempt < kDraftNameTries; ++attempt) {
-    draft.path = folder + DraftName(page_name, owner, attempt);
+  for (draft.attempt = 0; draft.attempt < kDraftNameTries; ++draft.attempt) {
+    draft.path = DraftPath(folder, position, draft.attempt);
     platform::Result<platform::File> made = platform::CreateNewFile(draft.path);
     draft.error = made.error;
     draft.file = std::move(made.value);
@@ -252,8 +255,10 @@ platform::Result<platform::File> OpenForRewrite(const std::string& path) {
 
 // The drafts of the first `count` pages that are still drafts go.
 void RemoveDrafts(const ShowDrafts& drafts, size_t count) {
-  for (size_t i = 0; i < count && i < drafts.size(); ++i)
-    if (!drafts[i].empty()) (void)platform::RemoveFile(drafts[i]);
+  for (size_t i = 0; i < count && i < drafts.Tries.size(); ++i) {
+    if (drafts.Tries[i] != kRewrittenInPlace)
+      (void)platform::RemoveFile(DraftPath(drafts.Folder, i, drafts.Tries[i]));
+  }
 }
 
 [[noreturn]] void EndRun(const ShowDrafts& drafts, size_t count,
@@ -307,16 +312,18 @@ void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts) {
   // any moment, finds the old page or the new one, never none and never a
   // part.
   const PreparedPage page = PreparePage(slide);
-  MadeDraft draft = CreateDraft(page.Path);
+  if (drafts.Tries.empty()) drafts.Folder = FolderPart(page.Path);
+  const size_t position = drafts.Tries.size();
+  MadeDraft draft = CreateDraft(drafts.Folder, position);
   if (draft.error) {
     // A folder that takes no new entry (a shared web folder) may still let
     // the user write the page that stands there.
     if (platform::IsAccessRefused(draft.error) &&
         !OpenForRewrite(page.Path).error) {
-      drafts.emplace_back();
+      drafts.Tries.push_back(kRewrittenInPlace);
       return;
     }
-    EndRun(drafts, drafts.size(), FailureKind::kFCreateError,
+    EndRun(drafts, position, FailureKind::kFCreateError,
            CreateFailureText(page.Path, draft.error));
   }
   const platform::Result<std::int64_t> written =
@@ -325,21 +332,21 @@ void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts) {
   const std::error_code closed = draft.file.Close();
   if (written.error || closed) {
     (void)platform::RemoveFile(draft.path);
-    EndRun(drafts, drafts.size(), FailureKind::kWriteError,
-           "Stream write error");
+    EndRun(drafts, position, FailureKind::kWriteError, "Stream write error");
   }
-  drafts.push_back(std::move(draft.path));
+  drafts.Tries.push_back(draft.attempt);
 }
 
-void PutSlidePage(const SlideRequest& slide, ShowDrafts& drafts,
+void PutSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
                   size_t position) {
-  if (drafts[position].empty()) {
+  const int attempt = drafts.Tries[position];
+  if (attempt == kRewrittenInPlace) {
     RewriteInPlace(PreparePage(slide), drafts, position);
     return;
   }
   const std::string page_path = platform::NormalizePath(slide.PagePath);
-  if (const std::error_code renamed =
-          platform::RenameOver(drafts[position], page_path)) {
+  if (const std::error_code renamed = platform::RenameOver(
+          DraftPath(drafts.Folder, position, attempt), page_path)) {
     EndRun(drafts, position + 1, FailureKind::kFCreateError,
            CreateFailureText(page_path, renamed));
   }

@@ -65,26 +65,33 @@ std::optional<std::uint64_t> DraftOwner(std::string_view name);
 // written.
 bool StartsAsASlidePage(std::string_view start);
 
-// The drafts of one run's show, by page position: each page's draft path,
-// or empty where the folder takes no new entry and the old page is
-// rewritten in place.
-using ShowDrafts = std::vector<std::string>;
+// The drafts of one run's show, page i being PageName(i) of one folder: the
+// try under whose name DraftName made each page's draft, or kRewrittenInPlace
+// where the folder takes no new entry and the old page is written over.
+// Four bytes a page, whatever the folder's path.
+struct ShowDrafts {
+  std::string Folder;
+  std::vector<int> Tries;
+};
+inline constexpr int kRewrittenInPlace = -1;
 
-// Writes the page whole as this run's draft beside it and notes it at the
-// end of `drafts`; where the folder refuses the draft but the old page is a
-// regular file that may be written, notes the page for rewriting. Nothing
-// that the run did not make is opened for writing or removed. On a failure
-// every draft in `drafts` is removed and the run ends.
+// Writes the page whole as this run's draft beside it, named after the
+// show's next position, and notes it at the end of `drafts`; where the folder
+// refuses the draft but the old page is a regular file that may be written,
+// notes the page for rewriting. Nothing that the run did not make is opened for
+// writing or removed. On a failure every draft in `drafts` is removed and the
+// run ends.
 void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts);
 
 // Puts the draft of page `position` in the page's place in one step (or
 // rewrites the old page in place), in place of whatever file or link stood
 // there: an opener finds the old page or the new one, whole. On a failure
 // the drafts not yet in place are removed and the run ends.
-void PutSlidePage(const SlideRequest& slide, ShowDrafts& drafts,
+void PutSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
                   std::size_t position);
 
-// One page on its own: its draft, then in its place.
+// One page on its own, as the first of a show: its draft, then in its
+// place.
 void WriteSlidePage(const SlideRequest& slide);
 
 // Removes the drafts that runs which have ended left in `folder`: only names
