@@ -8,8 +8,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fields.h"
+#include "platform.h"
 #include "slide_page.h"
 
 namespace {
@@ -57,9 +59,21 @@ struct PictureFolder {
   ~PictureFolder() { std::filesystem::remove_all(path); }
 };
 
-// The cleanup after a whole run over 100,000 pictures: the folder holds them,
-// their pages and `stale` drafts of a run that has ended, made again before
-// each round.
+// The picture search over 100,000 pictures and their pages, with (1) and
+// without (0) the names ending in "~" that the cleanup looks at.
+void BM_FindPictures(benchmark::State& state) {
+  static const PictureFolder pictures;
+  const std::string folder = pictures.path.string() + "/";
+  for (auto _ : state) {
+    std::vector<std::string> tilde_names;
+    benchmark::DoNotOptimize(platform::FindFiles(
+        folder, ".jpg", state.range(0) != 0 ? &tilde_names : nullptr));
+  }
+}
+BENCHMARK(BM_FindPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cleanup of `stale` drafts of a run that has ended, made again before
+// each round, as the search found them.
 void BM_RemoveStaleDrafts(benchmark::State& state) {
   static const PictureFolder pictures;
   const std::string folder = pictures.path.string() + "/";
@@ -70,20 +84,19 @@ void BM_RemoveStaleDrafts(benchmark::State& state) {
                                           "1",
                                           "2",
                                           {2014, 1, 16}});
+  std::vector<std::string> names;
+  for (long i = 0; i < state.range(0); ++i)
+    names.push_back(
+        DraftName("ani0000.htm", 4000000000ULL, static_cast<int>(i)));
   for (auto _ : state) {
     state.PauseTiming();
-    for (long i = 0; i < state.range(0); ++i)
-      std::ofstream(
-          folder + DraftName("ani0000.htm", 4000000000ULL, static_cast<int>(i)))
-          << page;
+    for (const std::string& name : names) std::ofstream(folder + name) << page;
     state.ResumeTiming();
-    RemoveStaleDrafts(folder);
+    RemoveStaleDrafts(folder, names);
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RemoveStaleDrafts)
-    ->Arg(0)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveStaleDrafts)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

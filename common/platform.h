@@ -168,9 +168,12 @@ bool FileExists(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 
 // Names (without folder) of the entries of `folder` that match "*" + `ext` and
-// are not folders, in the order of the platform's folder search.
-std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext);
+// are not folders, in the order of the platform's folder search. The same
+// search puts those that end in "~" (drafts, backups) into `tilde_names`,
+// where given, in no set order.
+std::vector<std::string> FindFiles(
+    const std::string& folder, const std::string& ext,
+    std::vector<std::string>* tilde_names = nullptr);
 
 // Whether `folder` (empty: the current one) holds an entry spelled exactly
 // `name`, byte for byte as its listing gives it. Tells a file system that

@@ -113,7 +113,11 @@ std::uint32_t ImageOffset(const void* code_address) {
   return 0;
 }
 
-std::uint64_t ProcessId() { return static_cast<std::uint64_t>(getpid()); }
+// Asked once a page: the number is kept (the programs never fork).
+std::uint64_t ProcessId() {
+  static const auto id = static_cast<std::uint64_t>(getpid());
+  return id;
+}
 
 // A signal of 0 only asks: EPERM means a process of another user has it.
 bool ProcessIsRunning(std::uint64_t id) {
@@ -240,13 +244,15 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
 }
 
 std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext) {
+                                   const std::string& ext,
+                                   std::vector<std::string>* tilde_names) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return names;
   const std::string pattern = "*" + ext;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
+    if (tilde_names && name.ends_with('~')) tilde_names->emplace_back(name);
     if (!MatchesWildcard(pattern, name)) continue;
     if (entry->d_type == DT_DIR) continue;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {

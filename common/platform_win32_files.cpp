@@ -153,10 +153,13 @@ void SearchFolder(const std::string& pattern, Take take) {
 // finds index.html), so every entry is listed and the long name alone is
 // matched, in the order of the search.
 std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext) {
+                                   const std::string& ext,
+                                   std::vector<std::string>* tilde_names) {
   std::vector<std::string> names;
   const std::string pattern = LowerCase("*" + ext);
   SearchFolder(folder + "*", [&](std::wstring_view name, DWORD attributes) {
+    if (tilde_names && name.ends_with(L'~'))
+      tilde_names->push_back(Narrow(name));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         MatchesWildcard(pattern, LowerCase(Narrow(name))))
       names.push_back(Narrow(name));

@@ -21,6 +21,9 @@ struct SlideshowRun {
   std::string GalleryPage;
   std::string DelaySeconds;
   std::vector<std::string> ImageList;
+  // The folder's names that end in "~", among them what earlier runs that
+  // were stopped left of their drafts.
+  std::vector<std::string> TildeNames;
 };
 
 void WriteNotes() {
@@ -63,7 +66,8 @@ void ResolveArgument(SlideshowRun& run) {
 // "dup.png", and a web server that tells case apart would not find a folded
 // "img_0001.jpg" for IMG_0001.JPG.
 void ListPictures(SlideshowRun& run) {
-  run.ImageList = platform::FindFiles(run.ImageDir, run.ImageExt);
+  run.ImageList =
+      platform::FindFiles(run.ImageDir, run.ImageExt, &run.TildeNames);
 }
 
 SlideRequest PageRequest(const SlideshowRun& run, long long i) {
@@ -91,9 +95,17 @@ void WritePages(const SlideshowRun& run) {
     WriteSlideDraft(PageRequest(run, i), drafts);
     console::WriteLine("    " + run.OutputDir + image);
   }
-  for (long long i = count - 1; i >= 0; --i)
-    PutSlidePage(PageRequest(run, i), drafts, static_cast<std::size_t>(i));
-  RemoveStaleDrafts(run.OutputDir);
+  for (long long i = count - 1; i >= 0; --i) {
+    const auto position = static_cast<std::size_t>(i);
+    if (IsRewrittenInPlace(drafts, position)) {
+      RewriteSlidePage(PageRequest(run, i), drafts, position);
+    } else {
+      PutDraftInPlace(run.OutputDir + PageName(i), drafts, position);
+    }
+  }
+  // Drafts whose run ended before this one looked go; one that a run
+  // going on meanwhile leaves is for the next run to find.
+  RemoveStaleDrafts(run.OutputDir, run.TildeNames);
 }
 
 int RunSlideshow() {

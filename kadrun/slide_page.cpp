@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <system_error>
 #include <utility>
@@ -16,11 +15,15 @@
 
 namespace {
 
+// Written digit by digit: a formatted print costs more than the rest of
+// the page's lines together.
 std::string IsoDate(const platform::Date& date) {
-  char text[16];
-  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year,
-                      date.month, date.day);
-  return text;
+  auto two_digits = [](int value) {
+    return std::string{static_cast<char>('0' + value / 10 % 10),
+                       static_cast<char>('0' + value % 10)};
+  };
+  return PadLeftZeros(4, DecimalText(date.year)) + '-' +
+         two_digits(date.month) + '-' + two_digits(date.day);
 }
 
 // The bytes a URL parser takes as they are in a relative path, whatever
@@ -224,15 +227,18 @@ struct MadeDraft {
 // Made where nothing stood, under the next name where one is taken: what
 // stands there is somebody's (another run's live draft, a user's file or
 // folder) and is never opened or removed.
-std::string DraftPath(const std::string& folder, size_t position, int attempt) {
-  return folder + DraftName(PageName(static_cast<long long>(position)),
-                            platform::ProcessId(), attempt);
+// The draft of the page at `page_path`, beside it.
+std::string DraftPath(std::string_view page_path, int attempt) {
+  const size_t name = FolderPart(page_path).size();
+  std::string path(page_path.substr(0, name));
+  path += DraftName(page_path.substr(name), platform::ProcessId(), attempt);
+  return path;
 }
 
-MadeDraft CreateDraft(const std::string& folder, size_t position) {
+MadeDraft CreateDraft(const std::string& page_path) {
   MadeDraft draft;
   for (draft.attempt = 0; draft.attempt < kDraftNameTries; ++draft.attempt) {
-    draft.path = DraftPath(folder, position, draft.attempt);
+    draft.path = DraftPath(page_path, draft.attempt);
     platform::Result<platform::File> made = platform::CreateNewFile(draft.path);
     draft.error = made.error;
     draft.file = std::move(made.value);
@@ -256,8 +262,11 @@ platform::Result<platform::File> OpenForRewrite(const std::string& path) {
 // The drafts of the first `count` pages that are still drafts go.
 void RemoveDrafts(const ShowDrafts& drafts, size_t count) {
   for (size_t i = 0; i < count && i < drafts.Tries.size(); ++i) {
-    if (drafts.Tries[i] != kRewrittenInPlace)
-      (void)platform::RemoveFile(DraftPath(drafts.Folder, i, drafts.Tries[i]));
+    if (drafts.Tries[i] != kRewrittenInPlace) {
+      (void)platform::RemoveFile(
+          DraftPath(drafts.Folder + PageName(static_cast<long long>(i)),
+                    drafts.Tries[i]));
+    }
   }
 }
 
@@ -314,7 +323,7 @@ void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts) {
   const PreparedPage page = PreparePage(slide);
   if (drafts.Tries.empty()) drafts.Folder = FolderPart(page.Path);
   const size_t position = drafts.Tries.size();
-  MadeDraft draft = CreateDraft(drafts.Folder, position);
+  MadeDraft draft = CreateDraft(page.Path);
   if (draft.error) {
     // A folder that takes no new entry (a shared web folder) may still let
     // the user write the page that stands there.
@@ -337,30 +346,39 @@ void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts) {
   drafts.Tries.push_back(draft.attempt);
 }
 
-void PutSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
-                  size_t position) {
-  const int attempt = drafts.Tries[position];
-  if (attempt == kRewrittenInPlace) {
-    RewriteInPlace(PreparePage(slide), drafts, position);
-    return;
-  }
-  const std::string page_path = platform::NormalizePath(slide.PagePath);
-  if (const std::error_code renamed = platform::RenameOver(
-          DraftPath(drafts.Folder, position, attempt), page_path)) {
+bool IsRewrittenInPlace(const ShowDrafts& drafts, size_t position) {
+  return drafts.Tries[position] == kRewrittenInPlace;
+}
+
+void PutDraftInPlace(std::string_view page_path, const ShowDrafts& drafts,
+                     size_t position) {
+  const std::string page = platform::NormalizePath(page_path);
+  if (const std::error_code renamed =
+          platform::RenameOver(DraftPath(page, drafts.Tries[position]), page)) {
     EndRun(drafts, position + 1, FailureKind::kFCreateError,
-           CreateFailureText(page_path, renamed));
+           CreateFailureText(page, renamed));
   }
+}
+
+void RewriteSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
+                      size_t position) {
+  RewriteInPlace(PreparePage(slide), drafts, position);
 }
 
 void WriteSlidePage(const SlideRequest& slide) {
   ShowDrafts drafts;
   WriteSlideDraft(slide, drafts);
-  PutSlidePage(slide, drafts, 0);
+  if (IsRewrittenInPlace(drafts, 0)) {
+    RewriteSlidePage(slide, drafts, 0);
+  } else {
+    PutDraftInPlace(slide.PagePath, drafts, 0);
+  }
 }
 
-void RemoveStaleDrafts(const std::string& folder) {
+void RemoveStaleDrafts(const std::string& folder,
+                       const std::vector<std::string>& names) {
   const std::uint64_t self = platform::ProcessId();
-  for (const std::string& name : platform::FindFiles(folder, "~")) {
+  for (const std::string& name : names) {
     const std::optional<std::uint64_t> owner = DraftOwner(name);
     if (!owner || (*owner != self && platform::ProcessIsRunning(*owner)))
       continue;

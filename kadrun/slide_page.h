@@ -83,20 +83,32 @@ inline constexpr int kRewrittenInPlace = -1;
 // run ends.
 void WriteSlideDraft(const SlideRequest& slide, ShowDrafts& drafts);
 
-// Puts the draft of page `position` in the page's place in one step (or
-// rewrites the old page in place), in place of whatever file or link stood
-// there: an opener finds the old page or the new one, whole. On a failure
-// the drafts not yet in place are removed and the run ends.
-void PutSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
-                  std::size_t position);
+// Whether page `position` has no draft: its folder took none, and the old
+// page is written over (RewriteSlidePage) instead.
+bool IsRewrittenInPlace(const ShowDrafts& drafts, std::size_t position);
+
+// Puts the draft of page `position` at `page_path` in one step, in place of
+// whatever file or link stood there: an opener finds the old page or the new
+// one, whole. On a failure the drafts not yet in place are removed and the
+// run ends.
+void PutDraftInPlace(std::string_view page_path, const ShowDrafts& drafts,
+                     std::size_t position);
+
+// Builds page `position` again and writes it over the old page, emptied
+// first (a run stopped then may leave it cut). On a failure the drafts not
+// yet in place are removed and the run ends.
+void RewriteSlidePage(const SlideRequest& slide, const ShowDrafts& drafts,
+                      std::size_t position);
 
 // One page on its own, as the first of a show: its draft, then in its
 // place.
 void WriteSlidePage(const SlideRequest& slide);
 
-// Removes the drafts that runs which have ended left in `folder`: only names
-// DraftName gives, of a process that runs no more (or of this one, which has
-// put all of its own in place by then), that hold the start of a slide page.
-void RemoveStaleDrafts(const std::string& folder);
+// Removes the drafts among `names` (entries of `folder` that the run's
+// search found) that runs which have ended left: only names DraftName
+// gives, of a process that runs no more (or of this one, which has put all
+// of its own in place by then), that hold the start of a slide page.
+void RemoveStaleDrafts(const std::string& folder,
+                       const std::vector<std::string>& names);
 
 #endif  // KADRUN_SLIDE_PAGE_H_

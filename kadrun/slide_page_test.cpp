@@ -302,7 +302,12 @@ TEST_F(WriteSlidePageTest, StaleDraftsGoAndNothingElse) {
   for (const Case& c : cases) Write(c.name, c.bytes);
   const std::string folder_draft = DraftName("ani0012.htm", ended, 0);
   std::filesystem::create_directory(Path(folder_draft));
-  RemoveStaleDrafts(dir_.string() + platform::PathSeparator());
+  const std::string folder = dir_.string() + platform::PathSeparator();
+  std::vector<std::string> names;
+  EXPECT_EQ(platform::FindFiles(folder, ".none", &names),
+            std::vector<std::string>{});
+  EXPECT_EQ(names.size(), cases.size());  // all but the page, and the folder
+  RemoveStaleDrafts(folder, names);
   for (const Case& c : cases) {
     EXPECT_EQ(std::filesystem::exists(Path(c.name)), !c.removed) << c.name;
     if (!c.removed) {
