@@ -416,7 +416,7 @@ namespace {
 
 // The attributes of the file at `path`, found through a handle to be a file
 // of the folder itself: nothing for a folder, a pipe, a device or what a
-// link leads to. The handle stays open for a change of the marks.
+// link leads to. The handle is open for a change of the marks.
 struct OwnFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD attributes = 0;
@@ -485,19 +485,26 @@ std::error_code RenameOver(const std::string& from, const std::string& to) {
   std::error_code refused = rename();
   for (const DWORD pause : kRenamePausesMs) {
     if (!refused || !MayPassSoon(refused)) return refused;
-    const OwnFile file = OpenOwnFileAttributes(to);
+    OwnFile file = OpenOwnFileAttributes(to);
     if (file.handle == INVALID_HANDLE_VALUE) return refused;
     // Only real Windows gets here for the mark: Wine renames over a
     // read-only file without refusing, so under Wine this branch is taken
-    // only for a file that is also held open.
+    // only for a file that is also held open. The handle is closed before
+    // the rename, which Windows refuses over a file open anywhere.
     const DWORD marks = file.attributes;
-    if ((marks & FILE_ATTRIBUTE_READONLY) != 0 &&
-        SetAttributes(file.handle, marks & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
-      refused = rename();
-      if (refused) (void)SetAttributes(file.handle, marks);
-    }
+    const bool cleared =
+        (marks & FILE_ATTRIBUTE_READONLY) != 0 &&
+        SetAttributes(file.handle, marks & ~DWORD{FILE_ATTRIBUTE_READONLY});
     CloseHandle(file.handle);
-    if (!refused) return refused;
+    if (cleared) {
+      refused = rename();
+      if (!refused) return refused;
+      file = OpenOwnFileAttributes(to);
+      if (file.handle != INVALID_HANDLE_VALUE) {
+        (void)SetAttributes(file.handle, marks);
+        CloseHandle(file.handle);
+      }
+    }
     Sleep(pause);
     refused = rename();
   }

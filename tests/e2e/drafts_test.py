@@ -277,7 +277,8 @@ class KillPointsTest(DraftsTest):
         started = time.monotonic()
         self.assertMade(2)
         whole_run = time.monotonic() - started
-        for kill in range(150):
+        kills, mid_run, drafts = 150, 0, set()
+        for kill in range(kills):
             count = 41 if kill % 2 == 0 else 40
             self.pictures(count)
             process = self.start(3 if count == 41 else 2)
@@ -285,6 +286,13 @@ class KillPointsTest(DraftsTest):
             process.send_signal(signal.SIGKILL)
             process.communicate(timeout=60)
             self.assertWholeLoop(list(shows.values()), "after kill %d:" % kill)
+            # A kill mid-run leaves a draft behind, or pages of both shows.
+            left = set(self.drafts())
+            found = {n: self.read(n) for n in shows[40]}
+            of_show = {c for c in shows for n in found if found[n] == shows[c][n]}
+            mid_run += bool(left - drafts) or len(of_show) == 2
+            drafts = left
+        self.assertGreater(mid_run, kills // 10, "the kills missed the runs")
         self.pictures(40)
         self.assertMade(2)
         self.assertEqual(self.drafts(), [])
