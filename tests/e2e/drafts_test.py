@@ -234,11 +234,14 @@ class KillPointsTest(DraftsTest):
         return counts
 
     def restore(self, old):
+        """The old show as it stands before each run, with a draft that an
+        ended run left, for the cleanup's calls to be killed too."""
         for name in os.listdir(self.dir):
             if name.startswith("ani"):
                 os.remove(self.path(name))
         for name, data in old.items():
             self.write(name, data)
+        self.write(draft_name(7, ENDED), old["ani0000.htm"][:90])
 
     @harness.needs_means(shutil.which("strace"), "strace is not installed (Debian package strace)")
     def test_every_kill_point_leaves_a_whole_loop(self):
