@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <system_error>
@@ -54,9 +55,11 @@ bool PassesUnencodedInUrl(char c) {
 }
 
 // The first line of every slide page, the same whatever the page shows.
-std::string SlidePageStart() {
-  return std::string("<HTML><HEAD><TITLE>Lumetta 1.5 ") + kAuthorCredit +
-         "</TITLE>\r\n";
+const std::string& SlidePageStart() {
+  static const std::string start =
+      std::string("<HTML><HEAD><TITLE>Lumetta 1.5 ") + kAuthorCredit +
+      "</TITLE>\r\n";
+  return start;
 }
 
 }  // namespace
@@ -145,13 +148,29 @@ std::string SlidePageText(const SlidePageValues& v) {
   return page;
 }
 
+namespace {
+
+// Turns the page's name from `name_at` on into its draft's name.
+void MakeDraftName(std::string& name, size_t name_at, std::string_view owner,
+                   int attempt) {
+  std::replace(name.begin() + static_cast<std::ptrdiff_t>(name_at), name.end(),
+               '.', '_');
+  name += '_';
+  name += owner;
+  if (attempt > 0) {
+    name += '_';
+    name += std::to_string(attempt);
+  }
+  name += '~';
+}
+
+}  // namespace
+
 std::string DraftName(std::string_view page_name, std::uint64_t owner,
                       int attempt) {
   std::string name(page_name);
-  std::replace(name.begin(), name.end(), '.', '_');
-  name += '_' + std::to_string(owner);
-  if (attempt > 0) name += '_' + std::to_string(attempt);
-  return name + "~";
+  MakeDraftName(name, 0, std::to_string(owner), attempt);
+  return name;
 }
 
 std::optional<std::uint64_t> DraftOwner(std::string_view name) {
@@ -183,7 +202,7 @@ std::optional<std::uint64_t> DraftOwner(std::string_view name) {
 }
 
 bool StartsAsASlidePage(std::string_view start) {
-  const std::string page_start = SlidePageStart();
+  const std::string& page_start = SlidePageStart();
   return start.size() <= page_start.size()
              ? std::string_view(page_start).substr(0, start.size()) == start
              : start.substr(0, page_start.size()) == page_start;
@@ -227,11 +246,17 @@ struct MadeDraft {
 // Made where nothing stood, under the next name where one is taken: what
 // stands there is somebody's (another run's live draft, a user's file or
 // folder) and is never opened or removed.
-// The draft of the page at `page_path`, beside it.
+// The draft of the page at `page_path`, beside it. Made twice a page, in
+// one piece.
 std::string DraftPath(std::string_view page_path, int attempt) {
-  const size_t name = FolderPart(page_path).size();
-  std::string path(page_path.substr(0, name));
-  path += DraftName(page_path.substr(name), platform::ProcessId(), attempt);
+  static const std::string owner = std::to_string(platform::ProcessId());
+  size_t name_at = page_path.size();
+  while (name_at > 0 && !platform::IsPathSeparator(page_path[name_at - 1]))
+    --name_at;
+  std::string path;
+  path.reserve(page_path.size() + owner.size() + 8);
+  path.append(page_path);
+  MakeDraftName(path, name_at, owner, attempt);
   return path;
 }
 
