@@ -70,7 +70,8 @@ void ListPictures(SlideshowRun& run) {
       platform::FindFiles(run.ImageDir, run.ImageExt, &run.TildeNames);
 }
 
-SlideRequest PageRequest(const SlideshowRun& run, long long i) {
+SlideRequest PageRequest(const SlideshowRun& run, long long i,
+                         const std::string& picture_count) {
   const long long count = static_cast<long long>(run.ImageList.size());
   return {.DelaySeconds = run.DelaySeconds,
           .PagePath = run.OutputDir + PageName(i),
@@ -78,7 +79,7 @@ SlideRequest PageRequest(const SlideshowRun& run, long long i) {
           .ImageName = run.ImageList[static_cast<std::size_t>(i)],
           .GalleryPage = run.GalleryPage,
           .PictureNumber = DecimalText(i + 1),
-          .PictureCount = DecimalText(count)};
+          .PictureCount = picture_count};
 }
 
 // Every page is drafted first and the drafts then take their pages' places
@@ -87,18 +88,19 @@ SlideRequest PageRequest(const SlideshowRun& run, long long i) {
 // also where the show gains or loses pictures.
 void WritePages(const SlideshowRun& run) {
   const long long count = static_cast<long long>(run.ImageList.size());
+  const std::string picture_count = DecimalText(count);
   ShowDrafts drafts;
   drafts.Tries.reserve(run.ImageList.size());
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[static_cast<std::size_t>(i)];
     console::WriteLine("--> " + run.ImageDir + image);
-    WriteSlideDraft(PageRequest(run, i), drafts);
+    WriteSlideDraft(PageRequest(run, i, picture_count), drafts);
     console::WriteLine("    " + run.OutputDir + image);
   }
   for (long long i = count - 1; i >= 0; --i) {
     const auto position = static_cast<std::size_t>(i);
     if (IsRewrittenInPlace(drafts, position)) {
-      RewriteSlidePage(PageRequest(run, i), drafts, position);
+      RewriteSlidePage(PageRequest(run, i, picture_count), drafts, position);
     } else {
       PutDraftInPlace(run.OutputDir + PageName(i), drafts, position);
     }
