@@ -216,6 +216,10 @@ class KillPointsTest(DraftsTest):
     leaves a whole loop, for a show that keeps, gains and loses pictures."""
 
     CALLS = "openat,read,write,close,rename,unlink,getdents64,newfstatat,fstat,kill,lseek"
+    # A sanitized build's leak check stops the world with ptrace, which a
+    # traced program cannot.
+    ENV = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+               ":detect_leaks=0")
 
     def calls_of(self, delay):
         log = self.path(".trace")
@@ -223,7 +227,7 @@ class KillPointsTest(DraftsTest):
                 KADRUN, "x.jpg"]
         with open(self.answers(delay), "rb") as stdin:
             subprocess.run(argv, cwd=self.dir, stdin=stdin, stdout=subprocess.DEVNULL,
-                           check=True)
+                           env=self.ENV, check=True)
         counts = {}
         with open(log) as f:
             for line in f:
@@ -263,7 +267,8 @@ class KillPointsTest(DraftsTest):
                         with open(self.answers(3), "rb") as stdin:
                             subprocess.run(argv, cwd=self.dir, stdin=stdin,
                                            stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL, timeout=60)
+                                           stderr=subprocess.DEVNULL, env=self.ENV,
+                                           timeout=60)
                         self.assertWholeLoop([old, new], "killed at %s #%d:" % (call, n))
                         points += 1
                 self.assertGreater(points, 40)
