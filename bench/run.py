@@ -112,11 +112,30 @@ def kadrun_bench(count, folder):
     floor_seconds, _ = interleaved(
         [("kadrun", [KADRUN, os.path.join(floor, "x.jpg")], floor, answers),
          ("renamed", renamed, floor, os.devnull)], REPS)
+    first_seconds = first_runs(
+        [("kadrun", [KADRUN, os.path.join(floor, "x.jpg")], floor, answers),
+         ("renamed", renamed, floor, os.devnull)], floor, REPS)
     commands = [("kadrun", kadrun, folder, answers),
                 ("bare", bare, folder, os.devnull),
                 ("bare-no-chmod", bare + ["--no-chmod"], folder, os.devnull)]
     seconds, rss = interleaved(commands, REPS)
-    return int(page_bytes), seconds, rss, floor_seconds
+    return int(page_bytes), seconds, rss, floor_seconds, first_seconds
+
+
+def first_runs(commands, folder, reps):
+    """Like interleaved, but every run finds no page: those of the run
+    before are removed first, untimed."""
+    seconds = {name: [] for name, _, _, _ in commands}
+    for rep in range(reps):
+        order = commands if rep % 2 == 0 else commands[::-1]
+        for name, argv, cwd, stdin in order:
+            for page in os.listdir(folder):
+                if page.startswith("ani"):
+                    os.remove(os.path.join(folder, page))
+            status, s, _ = run(argv, cwd, stdin)
+            check(name + " status", status == 0, status)
+            seconds[name].append(s)
+    return seconds
 
 
 def kadrun_section():
@@ -138,7 +157,8 @@ def kadrun_section():
     for count in (2000, 10001):
         folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
         try:
-            page_bytes, seconds, rss, floor_seconds = kadrun_bench(count, folder)
+            page_bytes, seconds, rss, floor_seconds, first_seconds = kadrun_bench(
+                count, folder)
         finally:
             shutil.rmtree(folder)
         k = statistics.median(seconds["kadrun"])
@@ -165,6 +185,15 @@ def kadrun_section():
                min(kadrun_own) / min(floor_own)))
         check("kadrun %d: at most 1.1 x the renamed pages" % count, renamed <= 1.1,
               "%.2f" % renamed)
+        kadrun_first, floor_first = first_seconds["kadrun"], first_seconds["renamed"]
+        first = paired_ratio(kadrun_first, floor_first)
+        print("  %6d       | first run: kadrun %7.1f us/page, floor %7.1f us/page, "
+              "kadrun / floor %4.2f / %4.2f (at most 1.10)" %
+              (count, us(statistics.median(kadrun_first), count),
+               us(statistics.median(floor_first), count), first,
+               min(kadrun_first) / min(floor_first)))
+        check("kadrun %d: a first run at most 1.1 x the renamed pages" % count,
+              first <= 1.1, "%.2f" % first)
         results[count] = (us(k, count), us(b, count), rss["kadrun"])
     # Memory without any picture: what does not grow with the list.
     folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)

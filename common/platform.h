@@ -80,6 +80,13 @@ std::string ModuleName();
 // for the failure report; 0 when it cannot be told.
 std::uint32_t ImageOffset(const void* code_address);
 
+// This process's number, as other processes see it.
+std::uint64_t ProcessId();
+
+// Whether a process of that number runs now; one that may not be looked at
+// counts as running.
+bool ProcessIsRunning(std::uint64_t id);
+
 // ---- Standard streams ------------------------------------------------------
 
 // Whether standard output is an interactive console (then every write shows
@@ -119,6 +126,8 @@ bool IsNothingThere(std::error_code error);
 // The file is held by another opener (or is a mount point) and cannot be
 // deleted now.
 bool IsInUse(std::error_code error);
+// Something already stands at the path: a file, a folder or a link.
+bool IsAlreadyThere(std::error_code error);
 // No room left: a full disk, a quota, a file size limit, or a write that
 // took nothing.
 bool IsDiskFull(std::error_code error);
@@ -166,9 +175,12 @@ bool FileExists(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 
 // Names (without folder) of the entries of `folder` that match "*" + `ext` and
-// are not folders, in the order of the platform's folder search.
-std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext);
+// are not folders, in the order of the platform's folder search. The same
+// search puts those that end in "~" (drafts, backups) into `tilde_names`,
+// where given, in no set order.
+std::vector<std::string> FindFiles(
+    const std::string& folder, const std::string& ext,
+    std::vector<std::string>* tilde_names = nullptr);
 
 // Whether `folder` (empty: the current one) holds an entry spelled exactly
 // `name`, byte for byte as its listing gives it. Tells a file system that
@@ -188,11 +200,17 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name);
 // so nothing is ever written into what another made.
 Result<File> CreateNewFile(const std::string& path);
 
+// Opens an existing regular file for writing from its start, keeping what it
+// holds: never through a link, never a folder, a FIFO or a device.
+Result<File> OpenRegularForWriting(const std::string& path);
+
 // Puts the file at `from` in the place of `to` in one step, so that an
 // opener of `to` finds either the old file or the new one, never neither.
 // What stood at `to` is replaced as itself: a read-only, hidden or system
 // file, and a link (never followed), a FIFO or a device where the system
 // allows it; a folder never. Both paths name entries of one folder.
+// Windows: a file that another program holds open is tried again for about
+// two seconds; a refused rename leaves the marks of `to` as they were.
 [[nodiscard]] std::error_code RenameOver(const std::string& from,
                                          const std::string& to);
 

@@ -113,6 +113,19 @@ std::uint32_t ImageOffset(const void* code_address) {
   return 0;
 }
 
+// Asked once a page: the number is kept (the programs never fork).
+std::uint64_t ProcessId() {
+  static const auto id = static_cast<std::uint64_t>(getpid());
+  return id;
+}
+
+// A signal of 0 only asks: EPERM means a process of another user has it.
+bool ProcessIsRunning(std::uint64_t id) {
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0 || static_cast<std::uint64_t>(pid) != id) return false;
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
 bool StdoutIsConsole() { return ConsoleState() != 0; }
 
 std::error_code WriteStdout(std::string_view bytes) {
@@ -168,6 +181,8 @@ bool IsNothingThere(std::error_code error) {
 bool IsInUse(std::error_code error) {
   return error.value() == EBUSY || error.value() == ETXTBSY;
 }
+
+bool IsAlreadyThere(std::error_code error) { return error.value() == EEXIST; }
 
 bool IsDiskFull(std::error_code error) {
   const int e = error.value();
@@ -231,13 +246,15 @@ bool FolderHasEntryNamed(const std::string& folder, std::string_view name) {
 }
 
 std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext) {
+                                   const std::string& ext,
+                                   std::vector<std::string>* tilde_names) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return names;
   const std::string pattern = "*" + ext;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
+    if (tilde_names && name.ends_with('~')) tilde_names->emplace_back(name);
     if (!MatchesWildcard(pattern, name)) continue;
     if (entry->d_type == DT_DIR) continue;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
@@ -292,6 +309,17 @@ std::error_code File::Close() {
 // link that leads nowhere. 0666 less the umask: the mode of a plain create.
 Result<File> CreateNewFile(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+// A link at the path is refused by the open; a FIFO never waits for a reader.
+Result<File> OpenRegularForWriting(const std::string& path) {
+  Result<File> opened =
+      Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (opened.error) return opened;
+  struct stat info;
+  if (fstat(Descriptor(opened.value), &info) != 0) return {File(), LastError()};
+  if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
+  return opened;
 }
 
 // rename() replaces the entry itself, whatever it is, and refuses a folder.

@@ -395,6 +395,41 @@ TEST_F(TempFolder, CreateNewFileAndRenameOver) {
   EXPECT_TRUE(std::filesystem::is_directory(folder_ + "folder.htm"));
 }
 
+// An old page is opened to be written over only where it is a regular file
+// of the folder itself, never through a link, and kept as it is.
+TEST_F(TempFolder, OpenRegularForWritingTakesOnlyARegularFile) {
+  Write("page.htm", "old page");
+  ASSERT_EQ(
+      symlink((folder_ + "page.htm").c_str(), (folder_ + "link.htm").c_str()),
+      0);
+  ASSERT_EQ(mkfifo((folder_ + "fifo.htm").c_str(), 0644), 0);
+  const int reader =
+      open((folder_ + "fifo.htm").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(mkdir((folder_ + "folder.htm").c_str(), 0755), 0);
+  for (const char* refused : {"link.htm", "fifo.htm", "folder.htm", "none"})
+    EXPECT_TRUE(platform::OpenRegularForWriting(folder_ + refused).error)
+        << refused;
+  close(reader);
+  platform::Result<platform::File> opened =
+      platform::OpenRegularForWriting(folder_ + "page.htm");
+  ASSERT_FALSE(opened.error);
+  ASSERT_FALSE(platform::WriteBytes(opened.value, "new").error);
+  ASSERT_FALSE(opened.value.Close());
+  EXPECT_EQ(Read(folder_ + "page.htm"), "new page");
+}
+
+// Drafts tell their owner by its number: this process runs, one of a number
+// no process can have does not; a name taken is told from a refusal.
+TEST(ProcessTest, ProcessIsRunningAndIsAlreadyThere) {
+  EXPECT_TRUE(platform::ProcessIsRunning(platform::ProcessId()));
+  EXPECT_TRUE(platform::ProcessIsRunning(1));  // init, another user's to some
+  for (const std::uint64_t none : {0ULL, 4000000000ULL, ~0ULL})
+    EXPECT_FALSE(platform::ProcessIsRunning(none)) << none;
+  EXPECT_TRUE(platform::IsAlreadyThere({EEXIST, std::system_category()}));
+  EXPECT_FALSE(platform::IsAlreadyThere({EACCES, std::system_category()}));
+}
+
 // The month names of a Polish locale, spelled in utf-8 there, reach a page
 // in the bytes of the charset it declares. The locale is made for the test
 // where the system has the tools; elsewhere the case is skipped.

@@ -158,10 +158,13 @@ void SearchFolder(const std::string& pattern, Take take) {
 // finds index.html), so every entry is listed and the long name alone is
 // matched, in the order of the search.
 std::vector<std::string> FindFiles(const std::string& folder,
-                                   const std::string& ext) {
+                                   const std::string& ext,
+                                   std::vector<std::string>* tilde_names) {
   std::vector<std::string> names;
   const std::string pattern = LowerCase("*" + ext);
   SearchFolder(folder + "*", [&](std::wstring_view name, DWORD attributes) {
+    if (tilde_names && name.ends_with(L'~'))
+      tilde_names->push_back(Narrow(name));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         MatchesWildcard(pattern, LowerCase(Narrow(name))))
       names.push_back(Narrow(name));
@@ -465,42 +468,65 @@ std::error_code TruncateFile(const File& file) {
 
 namespace {
 
-// Clears the read-only mark that keeps a file from being replaced, through
-// a handle found to be on a file of the folder itself: never on a folder, a
-// pipe or a device, never on what a link leads to. False when there was no
-// such mark to clear.
-bool ClearReadOnlyMark(const std::string& path) {
-  HANDLE handle = CreateFileW(
+// The attributes of the file at `path`, found through a handle to be a file
+// of the folder itself: nothing for a folder, a pipe, a device or what a
+// link leads to. The handle is open for a change of the marks.
+struct OwnFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD attributes = 0;
+};
+
+OwnFile OpenOwnFileAttributes(const std::string& path) {
+  OwnFile file;
+  file.handle = CreateFileW(
       SystemPath(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (file.handle == INVALID_HANDLE_VALUE) return file;
   BY_HANDLE_FILE_INFORMATION info;
   constexpr DWORD kNotAFile =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  bool cleared = GetFileType(handle) == FILE_TYPE_DISK &&
-                 GetFileInformationByHandle(handle, &info) != 0 &&
-                 (info.dwFileAttributes & kNotAFile) == 0 &&
-                 (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-                 !LeadsElsewhere(handle, path);
-  if (cleared) {
-    // Times left at 0 stay as they are.
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-    cleared = SetFileInformationByHandle(handle, FileBasicInfo, &basic,
-                                         sizeof basic) != 0;
+  if (GetFileType(file.handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(file.handle, &info) == 0 ||
+      (info.dwFileAttributes & kNotAFile) != 0 ||
+      LeadsElsewhere(file.handle, path)) {
+    CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    return file;
   }
-  CloseHandle(handle);
-  return cleared;
+  file.attributes = info.dwFileAttributes;
+  return file;
 }
+
+bool SetAttributes(HANDLE handle, DWORD attributes) {
+  // Times left at 0 stay as they are; 0 would leave the attributes too.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &basic,
+                                    sizeof basic) != 0;
+}
+
+// A virus scanner, an indexer or a preview pane that has a file open makes
+// a rename fail for as long as it holds it (Windows says "access denied" as
+// often as "sharing violation"); such holds pass in milliseconds.
+bool MayPassSoon(std::error_code error) {
+  const int e = error.value();
+  return e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ||
+         e == ERROR_LOCK_VIOLATION;
+}
+
+// Growing pauses, about two seconds in all.
+constexpr DWORD kRenamePausesMs[] = {5, 10, 20, 40, 80, 160, 320, 500, 900};
 
 }  // namespace
 
 // A rename replaces the entry at `to` itself, a link too (Wine renames over
-// the host's link, not its target). Windows refuses a read-only file, which
-// is replaced once its mark is cleared; a folder, a pipe or a file another
-// program holds without sharing stays, and the refusal is the answer.
+// the host's link, not its target). A folder, a pipe or a device stays, and
+// the refusal is the answer at once. A plain file that refuses is tried
+// again while a holder may let it go; a read-only one (which Windows
+// refuses) has its mark cleared for one try and put back where that try
+// fails too, so a refused rename changes nothing.
 std::error_code RenameOver(const std::string& from, const std::string& to) {
   const std::wstring source = SystemPath(from);
   const std::wstring target = SystemPath(to);
@@ -510,11 +536,69 @@ std::error_code RenameOver(const std::string& from, const std::string& to) {
                ? std::error_code()
                : LastError();
   };
-  const std::error_code refused = rename();
-  if (!refused || refused.value() != ERROR_ACCESS_DENIED ||
-      !ClearReadOnlyMark(to))
-    return refused;
-  return rename();
+  std::error_code refused = rename();
+  for (const DWORD pause : kRenamePausesMs) {
+    if (!refused || !MayPassSoon(refused)) return refused;
+    OwnFile file = OpenOwnFileAttributes(to);
+    if (file.handle == INVALID_HANDLE_VALUE) return refused;
+    // Only real Windows gets here for the mark: Wine renames over a
+    // read-only file without refusing, so under Wine this branch is taken
+    // only for a file that is also held open. The handle is closed before
+    // the rename, which Windows refuses over a file open anywhere.
+    const DWORD marks = file.attributes;
+    const bool cleared =
+        (marks & FILE_ATTRIBUTE_READONLY) != 0 &&
+        SetAttributes(file.handle, marks & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    CloseHandle(file.handle);
+    if (cleared) {
+      refused = rename();
+      if (!refused) return refused;
+      file = OpenOwnFileAttributes(to);
+      if (file.handle != INVALID_HANDLE_VALUE) {
+        (void)SetAttributes(file.handle, marks);
+        CloseHandle(file.handle);
+      }
+    }
+    Sleep(pause);
+    refused = rename();
+  }
+  return refused;
+}
+
+// ---- Rewriting a file in place ---------------------------------------------
+
+// A link at the path is opened as itself and refused; a pipe, a device or a
+// folder counts as a file that may not be written.
+Result<File> OpenRegularForWriting(const std::string& path) {
+  Result<File> opened = Open(path, GENERIC_WRITE, FILE_SHARE_READ,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened.error) return opened;
+  const HANDLE handle = AsHandle(opened.value);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {File(), Win32Error(ERROR_ACCESS_DENIED)};
+  if (IsOpenThroughLink(handle, path)) return {File(), LinkAtPath()};
+  return opened;
+}
+
+// ---- Processes that own drafts ---------------------------------------------
+
+std::uint64_t ProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessIsRunning(std::uint64_t id) {
+  if (id > MAXDWORD) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+bool IsAlreadyThere(std::error_code error) {
+  return error.value() == ERROR_FILE_EXISTS ||
+         error.value() == ERROR_ALREADY_EXISTS;
 }
 
 // A date wants the genitive ("25 grudnia"); a locale without one gives its

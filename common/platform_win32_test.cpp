@@ -409,6 +409,24 @@ TEST_F(Win32Folder, RenameOverReplacesAMarkedPageButNoFolder) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ani0001_htm~"));
 }
 
+// An old page is written over only where it is a disk file: a device or a
+// folder is refused, and a file keeps what it holds until written.
+TEST_F(Win32Folder, OpenRegularForWritingTakesOnlyADiskFile) {
+  std::filesystem::create_directory(dir_ / "folder.htm");
+  for (const std::string& path :
+       {std::string("NUL"), folder_ + "folder.htm", folder_ + "none.htm"})
+    EXPECT_TRUE(platform::OpenRegularForWriting(path).error) << path;
+  { std::ofstream(dir_ / "page.htm", std::ios::binary) << "old page"; }
+  platform::Result<platform::File> opened =
+      platform::OpenRegularForWriting(folder_ + "page.htm");
+  ASSERT_FALSE(opened.error);
+  ASSERT_FALSE(platform::WriteBytes(opened.value, "new").error);
+  ASSERT_FALSE(opened.value.Close());
+  EXPECT_EQ(Contents("page.htm"), "new page");
+  EXPECT_TRUE(platform::ProcessIsRunning(platform::ProcessId()));
+  EXPECT_FALSE(platform::ProcessIsRunning(4000000000ULL));
+}
+
 // What is no disk file is no input: a device, a folder, a named pipe (which
 // a path can name, and which opens like a file).
 TEST_F(Win32Folder, OpenForReadingTakesOnlyADiskFile) {

@@ -21,6 +21,9 @@ struct SlideshowRun {
   std::string GalleryPage;
   std::string DelaySeconds;
   std::vector<std::string> ImageList;
+  // The folder's names that end in "~", among them what earlier runs that
+  // were stopped left of their drafts.
+  std::vector<std::string> TildeNames;
 };
 
 void WriteNotes() {
@@ -63,24 +66,48 @@ void ResolveArgument(SlideshowRun& run) {
 // "dup.png", and a web server that tells case apart would not find a folded
 // "img_0001.jpg" for IMG_0001.JPG.
 void ListPictures(SlideshowRun& run) {
-  run.ImageList = platform::FindFiles(run.ImageDir, run.ImageExt);
+  run.ImageList =
+      platform::FindFiles(run.ImageDir, run.ImageExt, &run.TildeNames);
 }
 
+SlideRequest PageRequest(const SlideshowRun& run, long long i,
+                         const std::string& picture_count) {
+  const long long count = static_cast<long long>(run.ImageList.size());
+  return {.DelaySeconds = run.DelaySeconds,
+          .PagePath = run.OutputDir + PageName(i),
+          .NextPageName = PageName(i == count - 1 ? 0 : i + 1),
+          .ImageName = run.ImageList[static_cast<std::size_t>(i)],
+          .GalleryPage = run.GalleryPage,
+          .PictureNumber = DecimalText(i + 1),
+          .PictureCount = picture_count};
+}
+
+// Every page is drafted first and the drafts then take their pages' places
+// from the last to the first: a page is put in place only once the page it
+// leads to is whole, so a run stopped at any moment leaves a whole loop,
+// also where the show gains or loses pictures.
 void WritePages(const SlideshowRun& run) {
   const long long count = static_cast<long long>(run.ImageList.size());
   const std::string picture_count = DecimalText(count);
+  ShowDrafts drafts;
+  drafts.Tries.reserve(run.ImageList.size());
   for (long long i = 0; i < count; ++i) {
     const std::string& image = run.ImageList[static_cast<std::size_t>(i)];
     console::WriteLine("--> " + run.ImageDir + image);
-    WriteSlidePage({.DelaySeconds = run.DelaySeconds,
-                    .PagePath = run.OutputDir + PageName(i),
-                    .NextPageName = PageName(i == count - 1 ? 0 : i + 1),
-                    .ImageName = image,
-                    .GalleryPage = run.GalleryPage,
-                    .PictureNumber = DecimalText(i + 1),
-                    .PictureCount = picture_count});
+    WriteSlideDraft(PageRequest(run, i, picture_count), drafts);
     console::WriteLine("    " + run.OutputDir + image);
   }
+  for (long long i = count - 1; i >= 0; --i) {
+    const auto position = static_cast<std::size_t>(i);
+    if (IsRewrittenInPlace(drafts, position)) {
+      RewriteSlidePage(PageRequest(run, i, picture_count), drafts, position);
+    } else {
+      PutDraftInPlace(run.OutputDir + PageName(i), drafts, position);
+    }
+  }
+  // Drafts whose run ended before this one looked go; one that a run
+  // going on meanwhile leaves is for the next run to find.
+  RemoveStaleDrafts(run.OutputDir, run.TildeNames);
 }
 
 int RunSlideshow() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,22 +160,51 @@ TEST(ImageValueTest, EveryByteHasOneSpellingInTheSource) {
   }
 }
 
-TEST(PageDraftPathTest, BesideThePageUnderANameNoPictureSearchLists) {
-  const std::string folder =
-      std::string("foto.2024") + platform::PathSeparator();
-  std::vector<std::string> drafts;
+TEST(DraftNameTest, NamedByPageOwnerAndTryAndNeverListedAsAPicture) {
+  std::vector<std::string> names;
   for (const char* page : {"ani0000.htm", "ani0001.htm", "ani10000.htm"}) {
-    const std::string draft = PageDraftPath(folder + page);
-    ASSERT_EQ(draft.substr(0, folder.size()), folder);
-    const std::string name = draft.substr(folder.size());
-    EXPECT_NE(name, page);
-    // An extension begins with a dot, which the draft's name lacks.
-    for (const char* ext : {".htm", ".HTM", ".*", ".", ".?*", ".htm~"})
-      EXPECT_FALSE(MatchesWildcard(std::string("*") + ext, name))
-          << name << " matches *" << ext;
-    drafts.push_back(draft);
+    for (const std::uint64_t owner : {1ULL, 41ULL, 4294967295ULL}) {
+      for (const int attempt : {0, 1, 99}) {
+        const std::string name = DraftName(page, owner, attempt);
+        EXPECT_EQ(DraftOwner(name), owner) << name;
+        // An extension begins with a dot, which the draft's name lacks.
+        for (const char* ext : {".htm", ".HTM", ".*", ".", ".?*", ".htm~"})
+          EXPECT_FALSE(MatchesWildcard(std::string("*") + ext, name))
+              << name << " matches *" << ext;
+        names.push_back(name);
+      }
+    }
   }
-  EXPECT_NE(drafts[0], drafts[1]);
+  EXPECT_EQ(DraftName("ani0000.htm", 41, 0), "ani0000_htm_41~");
+  EXPECT_EQ(DraftName("ani0000.htm", 41, 2), "ani0000_htm_41_2~");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+// Names a user, a backup tool or an older build may give are no drafts of
+// a run that the cleanup may remove.
+TEST(DraftNameTest, OtherNamesHaveNoOwner) {
+  for (const char* name :
+       {"ani0001_htm~", "ani0001.htm~", "ani0001.htm", "ani0001_htm_~",
+        "ani0001_htm_12~x", "ani0001_htm_12", "ani001_htm_12~",
+        "ANI0001_HTM_12~", "ani0001_htm__12~", "ani0001_htm_12_~",
+        "ani0001_htm_12_3_4~", "xani0001_htm_12~", "ani0001_html_12~",
+        "ani0001_htm_-12~", "ani0001_htm_12345678901234567890~",
+        "ani0001_htm_12_1234567890~", "ani_htm_12~", ""})
+    EXPECT_EQ(DraftOwner(name), std::nullopt) << name;
+}
+
+TEST(StartsAsASlidePageTest, AnyPartOfAPagesStartButNothingElse) {
+  const std::string page = SlidePageText(
+      {"3", "ani0001.htm", "a.jpg", "g.htm", "1", "2", {2024, 5, 6}});
+  const std::string first_line = page.substr(0, page.find('\n') + 1);
+  for (size_t length : {size_t{0}, size_t{1}, size_t{10}, first_line.size(),
+                        first_line.size() + 1, page.size()})
+    EXPECT_TRUE(StartsAsASlidePage(page.substr(0, length))) << length;
+  for (const std::string& other : std::vector<std::string>{
+           "<HTML><BODY>", "x", "my notes\r\n", "\xEF\xBB\xBF" + page,
+           first_line.substr(0, 5) + "X"})
+    EXPECT_FALSE(StartsAsASlidePage(other)) << other;
 }
 
 // A folder of its own for each test.
@@ -221,6 +252,69 @@ TEST_F(WriteSlidePageTest, AFolderAtThePagePathIsACreateFailure) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Whatever stands at this run's own draft names (a user's file, a folder)
+// stays as it was; the page is made under a name that is free.
+TEST_F(WriteSlidePageTest, EntriesAtTheDraftNamesAreLeftAsTheyWere) {
+  const std::uint64_t self = platform::ProcessId();
+  const std::string mine = Write(DraftName("ani0000.htm", self, 0), "mine");
+  std::filesystem::create_directory(Path(DraftName("ani0000.htm", self, 1)));
+  WriteSlidePage(
+      {"3", Path("ani0000.htm"), "ani0000.htm", "a.jpg", "g", "1", "1"});
+  EXPECT_TRUE(StartsAsASlidePage(Read(Path("ani0000.htm"))));
+  EXPECT_EQ(Read(mine), "mine");
+  EXPECT_TRUE(
+      std::filesystem::is_directory(Path(DraftName("ani0000.htm", self, 1))));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            3);
+}
+
+// Only drafts of a run that has ended go, and only while they hold what a
+// page begins with (a killed run's draft may be empty or cut).
+TEST_F(WriteSlidePageTest, StaleDraftsGoAndNothingElse) {
+  // No process has this number: pids are smaller on POSIX, and Windows
+  // hands out none so high.
+  const std::uint64_t ended = 4000000000ULL;
+  const std::uint64_t self = platform::ProcessId();
+  const std::string page = SlidePageText(
+      {"3", "ani0001.htm", "a.jpg", "g.htm", "1", "2", {2024, 5, 6}});
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {DraftName("ani0003.htm", ended, 0), page, true},
+      {DraftName("ani0004.htm", ended, 3), page.substr(0, 100), true},
+      {DraftName("ani0005.htm", ended, 0), "", true},
+      // This process has put its own drafts in place by the time it cleans:
+      // one with its number is an ended run's that had the same number.
+      {DraftName("ani0006.htm", self, 0), page, true},
+      {DraftName("ani0007.htm", ended, 0), "somebody's notes", false},
+      {DraftName("ani0008.htm", ended, 0), "\xEF\xBB\xBF" + page, false},
+      {"ani0009_htm~", page, false},
+      {"ani0010.htm~", page, false},
+      {"notes~", page, false},
+      {"ani0011.htm", page, false},
+  };
+  for (const Case& c : cases) Write(c.name, c.bytes);
+  const std::string folder_draft = DraftName("ani0012.htm", ended, 0);
+  std::filesystem::create_directory(Path(folder_draft));
+  const std::string folder = dir_.string() + platform::PathSeparator();
+  std::vector<std::string> names;
+  EXPECT_EQ(platform::FindFiles(folder, ".none", &names),
+            std::vector<std::string>{});
+  EXPECT_EQ(names.size(), cases.size());  // all but the page, and the folder
+  RemoveStaleDrafts(folder, names);
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(Path(c.name)), !c.removed) << c.name;
+    if (!c.removed) {
+      EXPECT_EQ(Read(Path(c.name)), c.bytes) << c.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Path(folder_draft)));
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ class KadrunFaultTest(FaultTest):
         return self.run_program(KADRUN, [argument], **options)
 
     def test_short_page_write_ends_with_the_write_failure(self):
-        # The first page fits under the size limit, the second does not: the
-        # old second page stays as it was, and the cut draft goes.
+        # The first page fits under the size limit, the second does not.
+        # No page is put in place before every draft is whole: the old show
+        # stays as it was, and every draft goes.
         old_page = os.path.join("foto", "ani0001.htm")
         self.write(old_page, b"the page of an earlier run")
         self.before = self.snapshot()
@@ -135,9 +136,7 @@ class KadrunFaultTest(FaultTest):
         self.assertTrue(result.stdout.endswith(
             kadrun_progress(folder, short) + kadrun_progress(folder, long, done=False)),
             result.stdout[-400:])
-        self.assertPageOnDate(os.path.join(self.foto, "ani0000.htm"), first,
-                              result.dates)
-        self.assertUnchangedBut(self.before, "foto/ani0000.htm")
+        self.assertUnchangedBut(self.before)
 
     @needs_interposer
     def test_page_close_failing_ends_with_the_write_failure(self):
@@ -146,7 +145,7 @@ class KadrunFaultTest(FaultTest):
         self.write(os.path.join("foto", "ani0000.htm"), b"the page of an earlier run")
         self.before = self.snapshot()
         result = self.kadrun(os.path.join(self.foto, "a.jpg"), stdin=b"i.htm\n5\n",
-                             extra_env=interposer_env({"FAULT_PATH": "ani0000_htm~",
+                             extra_env=interposer_env({"FAULT_PATH": "ani0000_htm_*",
                                                        "FAULT_CLOSE": "1"}))
         self.assertRegex(result.stderr,
                          failure_report(b"kadrun", b"EWriteError", b"Stream write error"))

@@ -315,20 +315,21 @@ class KadrunTest(harness.TempDirTest):
         self.write(os.path.join(page_name(1), "keep.txt"), b"kept")
         result = self.kadrun("a.jpg", stdin=b"i.htm\n5\n")
         folder = shown_cwd(self.dir)
-        # The first page is whole; the run stops at the second, before its
-        # closing progress line.
+        # Every draft is whole; the pages take their places from the last
+        # on, and the run stops at the second.
         self.assertEqual(result.stdout,
                          show_start(folder, b".jpg", 3) + progress(folder, b"a.jpg") +
-                         progress(folder, b"b.jpg", done=False))
+                         progress(folder, b"b.jpg") + progress(folder, b"c.jpg"))
         self.assertRegex(result.stderr, failure_report_pattern(
             MODULE, b"EFCreateError",
             re.escape(create_failure(folder + b"ani0001.htm")) + folder_at_path_text()))
         self.assertEqual(result.status, 1)
-        self.assertPage(self.path("ani0000.htm"), "5", "ani0001.htm", "a.jpg",
-                        "i.htm", "1", "3")
+        self.assertPage(self.path("ani0002.htm"), "5", "ani0000.htm", "c.jpg",
+                        "i.htm", "3", "3")
         self.assertEqual(self.read(os.path.join(page_name(1), "keep.txt")), b"kept")
+        # The drafts of the pages before it go.
         self.assertEqual(self.listing(),
-                         ["a.jpg", "ani0000.htm", "ani0001.htm", "b.jpg", "c.jpg"])
+                         ["a.jpg", "ani0001.htm", "ani0002.htm", "b.jpg", "c.jpg"])
 
     def test_standard_input_at_its_end(self):
         self.touch("a.jpg")

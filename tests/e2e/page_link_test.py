@@ -8,6 +8,7 @@ the name a dangling link gives, or the FIFO stays as it was."""
 
 import errno
 import os
+import re
 import stat
 import sys
 
@@ -76,16 +77,18 @@ class PageLinkTest(harness.TempDirTest):
             got = b""
         self.assertEqual(got, b"")
 
-    def assertCreateFailureEnd(self, result, folder, error):
-        """The run ends with the create failure of the folder's first page,
-        right after its progress line for a.jpg."""
+    def assertCreateFailureEnd(self, result, folder, error, drafted=True):
+        """The run ends with the create failure of the folder's first page:
+        where its draft was `drafted`, once that is written (after both
+        progress lines for a.jpg), otherwise right after the first."""
         shown = os.fsencode(os.path.realpath(folder)) + b"/"
         self.assertRegex(result.stderr, failure_report(
             b"kadrun", b"EFCreateError", create_failure(shown + b"ani0000.htm") +
             os.strerror(error).encode()))
         self.assertEqual(result.status, 1)
         self.assertTrue(result.stdout.endswith(
-            lines("Wykonuje zadanie...", b"--> " + shown + b"a.jpg")),
+            lines("Wykonuje zadanie...", b"--> " + shown + b"a.jpg",
+                  *[b"    " + shown + b"a.jpg"] * drafted)),
             result.stdout[-200:])
 
     def test_a_fifo_at_the_page_path_is_replaced_by_the_page(self):
@@ -103,11 +106,11 @@ class PageLinkTest(harness.TempDirTest):
                 # The sticky bit keeps another user's entry in its place; the
                 # draft is the run's own and goes again.
                 ("another user's, sticky folder", lambda f: os.chmod(f, 0o1777),
-                 AS_NOBODY, []),
+                 AS_NOBODY, 0),
                 # Not even root may remove or replace a name there, nor the
                 # draft made beside it.
                 ("append-only folder", lambda f: harness.chattr(self, "+a", f),
-                 (), ["ani0000_htm~"]))):
+                 (), 1))):
             with self.subTest(name):
                 folder = "shared%d" % number
                 self.write(os.path.join(folder, "a.jpg"))
@@ -118,8 +121,10 @@ class PageLinkTest(harness.TempDirTest):
                 self.assertTrue(stat.S_ISFIFO(os.lstat(
                     self.path(folder, "ani0000.htm")).st_mode))
                 self.assertNothingWrittenInto(reader)
-                self.assertEqual(sorted(os.listdir(self.path(folder))),
-                                 sorted(["a.jpg", "ani0000.htm"] + leftover))
+                names = sorted(os.listdir(self.path(folder)))
+                drafts = [n for n in names if re.fullmatch(r"ani0000_htm_\d+~", n)]
+                self.assertEqual((len(drafts), sorted(set(names) - set(drafts))),
+                                 (leftover, ["a.jpg", "ani0000.htm"]))
 
     def test_a_link_the_run_can_remove_is_replaced_by_the_page(self):
         for target in (self.theirs, os.path.join(self.home, "missing.txt")):
@@ -150,7 +155,8 @@ class PageLinkTest(harness.TempDirTest):
                 os.symlink(target, link)
                 before = self.snapshot()
                 result = self.kadrun(AS_NOBODY)
-                self.assertCreateFailureEnd(result, self.pics, errno.EACCES)
+                self.assertCreateFailureEnd(result, self.pics, errno.EACCES,
+                                            drafted=False)
                 self.assertEqual(self.snapshot(), before)
                 os.remove(link)
 

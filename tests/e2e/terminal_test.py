@@ -128,7 +128,7 @@ class TerminalTest(harness.TempDirTest):
         self.write("a.jpg")
         folder = shown_folder(os.path.realpath(self.dir))
         term = self.start(harness.KADRUN, "a.jpg", extra_env=harness.interposer_env(
-            {"FAULT_PATH": "ani0000_htm~", "FAULT_OPEN_STOP": "1"}))
+            {"FAULT_PATH": "ani0000_htm_*", "FAULT_OPEN_STOP": "1"}))
         term.expect_prompt(kadrun_silent_end(folder, b".jpg"))
         term.answer(b"i.htm\r\n")
         term.expect_prompt(kadrun_silent_end(folder, b".jpg") + kadrun_delay_prompt())

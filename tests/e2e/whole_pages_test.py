@@ -87,6 +87,7 @@ class WholePagesTest(harness.TempDirTest):
         whole_run = time.monotonic() - started
         state = [2] * len(PICTURES)
         kills, mid_write = 300, 0
+        drafts = set()
         for kill in range(kills):
             delay = 3 if kill % 2 == 0 else 2
             process = self.start(answers[delay])
@@ -98,8 +99,12 @@ class WholePagesTest(harness.TempDirTest):
             after = self.versions(pages)
             bad = [(page_name(i), v) for i, v in enumerate(after) if v not in pages]
             self.assertEqual(bad, [], "after kill %d" % kill)
-            mid_write += after != state and after != [delay] * len(PICTURES)
-            state = after
+            # A kill while drafts are written leaves one behind (and the old
+            # show); one while they take the pages' places, a mixed show.
+            left = {n for n in os.listdir(self.dir) if n.endswith("~")}
+            mid_write += bool(left - drafts) or (
+                after != state and after != [delay] * len(PICTURES))
+            state, drafts = after, left
         # Enough kills fell while pages were written, not before or after.
         self.assertGreater(mid_write, kills // 20, "the kills missed the page writes")
         # A whole run clears every draft that a kill left behind, and the

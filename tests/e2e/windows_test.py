@@ -187,10 +187,11 @@ class FailureReportTest(WindowsTest):
         self.assertRegex(result.stderr, failure_report_pattern(
             module_name(b"kadrun", windows=True), b"EFCreateError",
             re.escape(create_failure(page.encode("cp852"))) + rb"[^\r\n]*\."))
-        # Standard output stays in the ANSI code page.
+        # Standard output stays in the ANSI code page; the page's draft was
+        # written, and the folder refused its place.
         shown = shown_folder(self.path(folder), windows=True)
         self.assertEqual(result.stdout, kadrun_show_start(shown, b".jpg", 1) +
-                         kadrun_progress(shown, b"a.jpg", done=False))
+                         kadrun_progress(shown, b"a.jpg"))
 
 
 def make_far_file(folder, data):

@@ -4,7 +4,9 @@
  * root. Everything is steered by the environment of the test:
  *
  *   FAULT_PATH        the file, as the program names it (a name without "/"
- *                     also matches that name in any folder)
+ *                     also matches that name in any folder; a "*" at its
+ *                     end stands for any rest of the name, as in a name
+ *                     that holds the process's number)
  *   FAULT_OPEN_FROM   the Nth open of it (counted from 1) and every later
  *                     one fail with FAULT_OPEN_ERRNO (default ENOENT)
  *   FAULT_OPEN_TIMES  only this many opens fail, from the Nth on
@@ -21,7 +23,9 @@
  *                     closed all the same)
  *   FAULT_CLOSE_OPEN  the same, only for the close after the Nth open
  *   FAULT_OPEN_STOP   "1": the process stops itself (SIGSTOP) before each
- *                     open of it, until the test lets it go on (SIGCONT)
+ *                     open of it, until the test lets it go on (SIGCONT);
+ *                     "2": right after each open of it instead (a file just
+ *                     made, nothing written into it yet)
  *   FAULT_SWAP_FROM   a path that is renamed over the file right before its
  *   FAULT_SWAP_OPEN   Nth open (counted from 1): a FIFO, say, that takes the
  *                     file's place between a check and an open
@@ -80,10 +84,15 @@ static long env_number(const char* name, long fallback) {
 static int matches(const char* path) {
   const char* want = env("FAULT_PATH");
   if (!want || !path) return 0;
-  if (strcmp(path, want) == 0) return 1;
-  if (strchr(want, '/')) return 0;
-  size_t n = strlen(path), w = strlen(want);
-  return n > w && path[n - w - 1] == '/' && strcmp(path + n - w, want) == 0;
+  size_t w = strlen(want);
+  const int any_rest = want[w - 1] == '*';
+  if (any_rest) --w;
+  const char* name = path;
+  if (!strchr(want, '/')) {
+    const char* slash = strrchr(path, '/');
+    if (slash) name = slash + 1;
+  }
+  return strncmp(name, want, w) == 0 && (any_rest || name[w] == '\0');
 }
 
 static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -136,6 +145,7 @@ static int before_open(const char* path, long* number) {
 }
 
 static int after_open(int fd, int tracked, long number) {
+  if (tracked && env_number("FAULT_OPEN_STOP", 0) == 2) raise(SIGSTOP);
   if (tracked && fd >= 0 && fd < MAX_FDS) {
     fds[fd].active = 1;
     fds[fd].open_number = number;
