@@ -138,6 +138,19 @@ def first_runs(commands, folder, reps):
     return seconds
 
 
+def report_against_floor(count, label, check_label, seconds):
+    """Prints kadrun against the renamed-pages floor for one kind of run and
+    checks the bound of 1.1 x."""
+    kadrun, floor = seconds["kadrun"], seconds["renamed"]
+    ratio = paired_ratio(kadrun, floor)
+    print("  %6d       | %s: kadrun %7.1f us/page, floor %7.1f us/page, "
+          "kadrun / floor %4.2f / %4.2f (at most 1.10)" %
+          (count, label, us(statistics.median(kadrun), count),
+           us(statistics.median(floor), count), ratio, min(kadrun) / min(floor)))
+    check("kadrun %d: %sat most 1.1 x the renamed pages" % (count, check_label),
+          ratio <= 1.1, "%.2f" % ratio)
+
+
 def kadrun_section():
     print()
     print("kadrun: pages of a slideshow, %d runs each, interleaved" % REPS)
@@ -176,24 +189,8 @@ def kadrun_section():
         # The pages are renamed into place, whole at every moment: that way
         # of writing is the floor; deleting and writing in place is the
         # record's.
-        kadrun_own, floor_own = floor_seconds["kadrun"], floor_seconds["renamed"]
-        renamed = paired_ratio(kadrun_own, floor_own)
-        print("  %6d       | own pages: kadrun %7.1f us/page, floor %7.1f us/page, "
-              "kadrun / floor %4.2f / %4.2f (at most 1.10)" %
-              (count, us(statistics.median(kadrun_own), count),
-               us(statistics.median(floor_own), count), renamed,
-               min(kadrun_own) / min(floor_own)))
-        check("kadrun %d: at most 1.1 x the renamed pages" % count, renamed <= 1.1,
-              "%.2f" % renamed)
-        kadrun_first, floor_first = first_seconds["kadrun"], first_seconds["renamed"]
-        first = paired_ratio(kadrun_first, floor_first)
-        print("  %6d       | first run: kadrun %7.1f us/page, floor %7.1f us/page, "
-              "kadrun / floor %4.2f / %4.2f (at most 1.10)" %
-              (count, us(statistics.median(kadrun_first), count),
-               us(statistics.median(floor_first), count), first,
-               min(kadrun_first) / min(floor_first)))
-        check("kadrun %d: a first run at most 1.1 x the renamed pages" % count,
-              first <= 1.1, "%.2f" % first)
+        report_against_floor(count, "own pages", "", floor_seconds)
+        report_against_floor(count, "first run", "a first run ", first_seconds)
         results[count] = (us(k, count), us(b, count), rss["kadrun"])
     # Memory without any picture: what does not grow with the list.
     folder = tempfile.mkdtemp(prefix="bench-kadrun-", dir=TMP)
