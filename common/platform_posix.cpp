@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -335,27 +336,37 @@ Result<File> OpenForAppend(const std::string& path) {
   return Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
 }
 
+namespace {
+
+// The identity and size alone, through statx: a whole fstat right after an
+// open costs about twice as much on ext4, and rubrik looks once a page line.
+Result<std::pair<FileIdentity, std::int64_t>> IdentityAndSize(int fd) {
+  struct statx info;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE, &info) != 0)
+    return {{}, LastError()};
+  return {{{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino},
+           static_cast<std::int64_t>(info.stx_size)},
+          {}};
+}
+
+}  // namespace
+
 Result<File> OpenSameForAppend(const std::string& path,
                                const FileIdentity& expected,
                                std::int64_t size) {
   Result<File> opened =
       Open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
   if (opened.error) return opened;
-  struct stat info;
-  if (fstat(Descriptor(opened.value), &info) != 0) return {File(), LastError()};
-  if (static_cast<std::uint64_t>(info.st_dev) != expected.volume ||
-      static_cast<std::uint64_t>(info.st_ino) != expected.index ||
-      info.st_size != size)
+  const auto looked = IdentityAndSize(Descriptor(opened.value));
+  if (looked.error) return {File(), looked.error};
+  if (looked.value != std::pair(expected, size))
     return {File(), {ESTALE, std::system_category()}};
   return opened;
 }
 
 Result<FileIdentity> IdentityOf(const File& file) {
-  struct stat info;
-  if (fstat(Descriptor(file), &info) != 0) return {{}, LastError()};
-  return {{static_cast<std::uint64_t>(info.st_dev),
-           static_cast<std::uint64_t>(info.st_ino)},
-          {}};
+  const auto looked = IdentityAndSize(Descriptor(file));
+  return {looked.value.first, looked.error};
 }
 
 // A FIFO put in place of the input would hold a blocking open until a writer
