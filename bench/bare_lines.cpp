@@ -1,12 +1,13 @@
-// bare_lines PATH LINES BYTES [--no-stat | --fstat]: appends LINES lines
+// bare_lines PATH LINES BYTES [--no-stat | --look]: appends LINES lines
 // holding BYTES bytes in all (line breaks included) to PATH, each with nothing
 // but an existence test, an open, one write and a close. The yardstick for
 // the table page's cost per line. With --no-stat the open answers the
 // existence test itself (O_APPEND | O_CREAT): three calls a line, the floor.
-// With --fstat that open is followed by an fstat of what it opened: the
-// floor with rubrik's per-line look at its page. With --hold INPUT the floor
-// first reads INPUT into one buffer of its size, as a program that must hold
-// a long line does (a read of each 64 KiB): the floor of a one-line table.
+// With --look that open is followed by a statx of what it opened, for its
+// identity and size alone: the floor with rubrik's per-line look at its page.
+// With --hold INPUT the floor first reads INPUT into one buffer of its size, as
+// a program that must hold a long line does (a read of each 64 KiB): the floor
+// of a one-line table.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,13 @@
 
 int main(int argc, char** argv) {
   const std::string mode = argc >= 5 ? argv[4] : "";
-  const bool look = mode == "--fstat";
+  const bool look = mode == "--look";
   const bool hold = mode == "--hold" && argc == 6;
   const bool no_stat = mode == "--no-stat" || look || hold;
   if (argc != 4 && !no_stat) {
     std::fprintf(stderr,
                  "usage: bare_lines PATH LINES BYTES "
-                 "[--no-stat | --fstat | --hold INPUT]\n");
+                 "[--no-stat | --look | --hold INPUT]\n");
     return 2;
   }
   const char* path = argv[1];
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
              : stat(path, &info) == 0 && !S_ISDIR(info.st_mode)
                  ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC)
                  : open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || (look && fstat(fd, &info) != 0)) {
+    struct statx looked;
+    if (fd < 0 || (look && statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE,
+                                 &looked) != 0)) {
       std::perror(path);
       return 1;
     }

@@ -252,7 +252,7 @@ def rubrik_bench(label, rows, columns, baseline_rss, cell="w%dk%d"):
         commands = [("rubrik", rubrik, folder, os.devnull),
                     ("bare", bare, folder, os.devnull),
                     ("bare-3", bare + ["--no-stat"], folder, os.devnull),
-                    ("bare-3f", bare + ["--fstat"], folder, os.devnull)]
+                    ("bare-3f", bare + ["--look"], folder, os.devnull)]
         seconds, rss = interleaved(commands, LINE_REPS,
                                    first={"rubrik": first[1:]})
     finally:
@@ -289,6 +289,11 @@ def report_rubrik(label, lines, longest, seconds, rss, baseline_rss, floor="bare
     against = paired_ratio(seconds["rubrik"], seconds[floor])
     check("%s: at most %.2f x %s" % (label, limit, floor), against <= limit,
           "%.2f" % against)
+    if floor == "bare-3f":
+        # The look included, a table of many lines stays within 1.30 x the
+        # three calls a line that its page needs at the least.
+        check("%s: at most 1.30 x the 3-call floor" % label, ratio3 <= 1.30,
+              "%.2f" % ratio3)
     return us(r, lines), us(b, lines)
 
 
@@ -313,7 +318,7 @@ def one_line_bench(label, size, baseline_rss):
         commands = [("rubrik", rubrik, folder, os.devnull),
                     ("bare", bare, folder, os.devnull),
                     ("bare-3", bare + ["--no-stat"], folder, os.devnull),
-                    ("bare-3f", bare + ["--fstat"], folder, os.devnull),
+                    ("bare-3f", bare + ["--look"], folder, os.devnull),
                     ("hold", bare + ["--hold", data], folder, os.devnull)]
         seconds, rss = interleaved(commands, max(LINE_REPS, 5),
                                    first={"rubrik": first[1:]})
@@ -336,8 +341,9 @@ def rubrik_section():
           "line; same lines and bytes as the page)")
     print("  3-call:  bare_lines PAGE LINES BYTES --no-stat  (open with O_APPEND|O_CREAT, "
           "write, close: the floor)")
-    print("  look:    bare_lines PAGE LINES BYTES --fstat  (the floor with an fstat after "
-          "each open: rubrik's look at its page), as a ratio to the floor and in us/line")
+    print("  look:    bare_lines PAGE LINES BYTES --look  (the floor with a statx of the "
+          "identity and size after each open: rubrik's look at its page), as a ratio to "
+          "the floor and in us/line")
     folder = tempfile.mkdtemp(prefix="bench-rubrik-", dir=TMP)
     try:
         data = os.path.join(folder, "dane.txt")

@@ -389,7 +389,20 @@ Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
 
 Result<std::int64_t> WriteGather(const File& file,
                                  std::span<const std::string_view> pieces) {
-  // A page line has a few pieces: their list stays on the stack.
+  // A line of up to 4 KiB goes out joined on the stack, in one write(): the
+  // kernel takes one buffer faster than a list of a few small ones.
+  constexpr size_t kMostJoined = 4096;
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (size <= kMostJoined) {
+    std::array<char, kMostJoined> joined;
+    char* end = joined.data();
+    for (std::string_view piece : pieces)
+      end = std::copy(piece.begin(), piece.end(), end);
+    return WriteAll(Descriptor(file), {joined.data(), size});
+  }
+  // A longer line is written from where its pieces stand, so that it is
+  // never held twice; the list of pieces stays on the stack.
   constexpr size_t kMostParts = 16;
   std::array<iovec, kMostParts> parts;
   std::int64_t total = 0;

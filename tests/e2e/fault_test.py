@@ -361,8 +361,8 @@ class RubrikFaultTest(FaultTest):
     @needs_interposer
     def test_page_line_write_cut_short_or_interrupted_is_taken_up(self):
         # The rest of a short write follows from its first missing byte,
-        # wherever among the pieces the cut falls; an interrupted write is
-        # made again.
+        # wherever in the line the cut falls; an interrupted write is made
+        # again.
         for fault in ({"FAULT_WRITEV_SHORT": "1"}, {"FAULT_WRITEV_SHORT": "20"},
                       {"FAULT_WRITEV_SHORT": "23"}, {"FAULT_WRITEV_SHORT": "37"},
                       {"FAULT_WRITEV_SHORT": "38"}, {}):

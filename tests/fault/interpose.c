@@ -33,9 +33,10 @@
  *   FAULT_APPEND      these bytes are appended to it, or
  *   FAULT_TRUNCATE    it is cut to this many bytes
  *   FAULT_REMOVE_OPEN it is deleted right before its Nth open
- *   FAULT_WRITEV_OPEN the first writev through the Nth open of it is
- *   FAULT_WRITEV_SHORT cut short to this many bytes; without this setting
- *                     it is interrupted (EINTR) before it writes anything
+ *   FAULT_WRITEV_OPEN the first write or writev through the Nth open of
+ *   FAULT_WRITEV_SHORT it is cut short to this many bytes; without this
+ *                     setting it is interrupted (EINTR) before it writes
+ *                     anything
  *   FAULT_WRITE_FD    a descriptor (1 for standard output) that takes only
  *   FAULT_WRITE_AFTER this many bytes; later writes fail with
  *                     FAULT_WRITE_ERRNO (default ENOSPC), a write across the
@@ -229,8 +230,24 @@ ssize_t read(int fd, void* buffer, size_t size) {
   return got;
 }
 
+/* Whether this write or writev is the one that FAULT_WRITEV_OPEN picks. */
+static int picked_writev(int fd) {
+  if (fd < 0 || fd >= MAX_FDS || !fds[fd].active) return 0;
+  long which = env_number("FAULT_WRITEV_OPEN", 0);
+  return ++fds[fd].writevs == 1 && which > 0 && fds[fd].open_number == which;
+}
+
 ssize_t write(int fd, const void* buffer, size_t size) {
   ssize_t (*real)(int, const void*, size_t) = next("write");
+  if (picked_writev(fd)) {
+    long take = env_number("FAULT_WRITEV_SHORT", -1);
+    if (take < 0) {
+      errno = EINTR;
+      return -1;
+    }
+    if (size > (size_t)take) size = (size_t)take;
+    return real(fd, buffer, size);
+  }
   long limit = env_number("FAULT_WRITE_AFTER", -1);
   if (limit < 0 || fd != env_number("FAULT_WRITE_FD", -1))
     return real(fd, buffer, size);
@@ -243,13 +260,6 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   ssize_t put = real(fd, buffer, size);
   if (put > 0) bytes_written += put;
   return put;
-}
-
-/* Whether this writev is the one that FAULT_WRITEV_OPEN picks. */
-static int picked_writev(int fd) {
-  if (fd < 0 || fd >= MAX_FDS || !fds[fd].active) return 0;
-  long which = env_number("FAULT_WRITEV_OPEN", 0);
-  return ++fds[fd].writevs == 1 && which > 0 && fds[fd].open_number == which;
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count) {
