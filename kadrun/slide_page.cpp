@@ -243,9 +243,6 @@ struct MadeDraft {
   std::error_code error;
 };
 
-// Made where nothing stood, under the next name where one is taken: what
-// stands there is somebody's (another run's live draft, a user's file or
-// folder) and is never opened or removed.
 // The draft of the page at `page_path`, beside it. Made twice a page, in
 // one piece.
 std::string DraftPath(std::string_view page_path, int attempt) {
@@ -260,6 +257,9 @@ std::string DraftPath(std::string_view page_path, int attempt) {
   return path;
 }
 
+// Made where nothing stood, under the next name where one is taken: what
+// stands there is somebody's (another run's live draft, a user's file or
+// folder) and is never opened or removed.
 MadeDraft CreateDraft(const std::string& page_path) {
   MadeDraft draft;
   for (draft.attempt = 0; draft.attempt < kDraftNameTries; ++draft.attempt) {
