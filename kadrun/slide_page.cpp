@@ -99,52 +99,90 @@ std::string ImageTitleValue(std::string_view name) {
   return value;
 }
 
+namespace {
+
+// One page line: its indent, its pieces, the line break.
+void AppendPageLine(std::string& page, int indent,
+                    std::initializer_list<std::string_view> pieces) {
+  page.append(static_cast<size_t>(indent), ' ');
+  for (std::string_view piece : pieces) page.append(piece);
+  page.append("\r\n");
+}
+
+// The runs of lines that every page shares, made once: a page is built per
+// picture, and one copy of a run costs a fraction of its pieces appended.
+struct FixedRuns {
+  std::string AfterStart;    // lines 2 and 3
+  std::string AfterDate;     // lines 5 and 6
+  std::string AfterRefresh;  // lines 8 to 10
+  std::string AfterGallery;  // lines 13 to 15
+  std::string AfterPicture;  // lines 17 to 22
+};
+
+const FixedRuns& Fixed() {
+  static const FixedRuns runs = [] {
+    FixedRuns r;
+    AppendPageLine(r.AfterStart, 0, {"<!-- Lumetta 1.5 -->"});
+    AppendPageLine(r.AfterStart, 0, {"<!-- ", kAuthorCredit, " -->"});
+    AppendPageLine(r.AfterDate, 0,
+                   {"<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">"});
+    AppendPageLine(r.AfterDate, 0,
+                   {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                    "charset=utf-8\">"});
+    AppendPageLine(r.AfterRefresh, 0, {"</HEAD><BODY BGCOLOR=\"black\">"});
+    AppendPageLine(r.AfterRefresh, 0, {"<CENTER><TABLE BORDER=\"0\">"});
+    AppendPageLine(r.AfterRefresh, 15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+    AppendPageLine(
+        r.AfterGallery, 59,
+        {"<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
+         "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>"});
+    AppendPageLine(r.AfterGallery, 19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+    AppendPageLine(r.AfterGallery, 15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+    AppendPageLine(r.AfterPicture, 19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+    AppendPageLine(r.AfterPicture, 15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
+    AppendPageLine(r.AfterPicture, 19, {"<TD COLSPAN=\"2\">&nbsp;</TD>"});
+    AppendPageLine(r.AfterPicture, 19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
+    AppendPageLine(r.AfterPicture, 8, {"</TABLE></CENTER>"});
+    AppendPageLine(r.AfterPicture, 0, {"</BODY></HTML>"});
+    return r;
+  }();
+  return runs;
+}
+
+}  // namespace
+
 std::string SlidePageText(const SlidePageValues& v) {
-  // The page grows in one buffer: it is built once per picture, and a string
-  // per line and per piece cost more than the page's own write.
+  // The page grows in one buffer: the shared runs are copied whole, and only
+  // the lines that carry a value are put together.
+  const FixedRuns& fixed = Fixed();
   std::string page;
   page.reserve(1536);
-  auto line = [&page](int indent,
-                      std::initializer_list<std::string_view> pieces) {
-    page.append(static_cast<size_t>(indent), ' ');
-    for (std::string_view piece : pieces) page.append(piece);
-    page.append("\r\n");
-  };
-  const std::string_view credit = kAuthorCredit;
   page.append(SlidePageStart());
-  line(0, {"<!-- Lumetta 1.5 -->"});
-  line(0, {"<!-- ", credit, " -->"});
-  line(0, {"<!-- Data wykonania strony: ", IsoDate(v.Date), " -->"});
-  line(0, {"<META HTTP-EQUIV=\"Content-Language\" CONTENT=\"pl\">"});
-  line(0, {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-           "charset=utf-8\">"});
-  line(0, {"<META HTTP-EQUIV=\"refresh\" CONTENT=\"", v.DelaySeconds,
-           "; URL=", v.NextPageName, "\">"});
-  line(0, {"</HEAD><BODY BGCOLOR=\"black\">"});
-  line(0, {"<CENTER><TABLE BORDER=\"0\">"});
-  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
-  line(19, {"<TD WIDTH=\"160\" ALIGN=\"left\">&nbsp;<FONT FACE=\"Verdana\" "
-            "SIZE=\"3\" COLOR=\"#C0C0C0\">",
-            v.PictureNumber, "&nbsp;/&nbsp;", v.PictureCount,
-            "</FONT>&nbsp;</TD>"});
-  line(19,
-       {"<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
-        "none\" HREF=\"",
-        v.GalleryPage, "\">"});
-  line(59,
-       {"<FONT FACE=\"Verdana\" SIZE=\"3\" COLOR=\"red\"><B>X</B>&nbsp;<FONT "
-        "COLOR=\"#C0C0C0\">Zamknij</FONT></FONT></A>&nbsp;</TD>"});
-  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
-  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
-  line(19, {"<TD COLSPAN=\"2\" WIDTH=\"320\" ALIGN=\"center\"><IMG SRC=\"",
-            ImageSourceValue(v.ImageName), "\" TITLE=\"Nazwa pliku:&nbsp;",
-            ImageTitleValue(v.ImageName), "\"></TD>"});
-  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
-  line(15, {"<TR><TD WIDTH=\"10\">&nbsp;</TD>"});
-  line(19, {"<TD COLSPAN=\"2\">&nbsp;</TD>"});
-  line(19, {"<TD WIDTH=\"10\">&nbsp;</TD></TR>"});
-  line(8, {"</TABLE></CENTER>"});
-  line(0, {"</BODY></HTML>"});
+  page.append(fixed.AfterStart);
+  AppendPageLine(page, 0,
+                 {"<!-- Data wykonania strony: ", IsoDate(v.Date), " -->"});
+  page.append(fixed.AfterDate);
+  AppendPageLine(page, 0,
+                 {"<META HTTP-EQUIV=\"refresh\" CONTENT=\"", v.DelaySeconds,
+                  "; URL=", v.NextPageName, "\">"});
+  page.append(fixed.AfterRefresh);
+  AppendPageLine(
+      page, 19,
+      {"<TD WIDTH=\"160\" ALIGN=\"left\">&nbsp;<FONT FACE=\"Verdana\" "
+       "SIZE=\"3\" COLOR=\"#C0C0C0\">",
+       v.PictureNumber, "&nbsp;/&nbsp;", v.PictureCount, "</FONT>&nbsp;</TD>"});
+  AppendPageLine(
+      page, 19,
+      {"<TD WIDTH=\"160\" ALIGN=\"right\">&nbsp;<A STYLE=\"text-decoration: "
+       "none\" HREF=\"",
+       v.GalleryPage, "\">"});
+  page.append(fixed.AfterGallery);
+  AppendPageLine(
+      page, 19,
+      {"<TD COLSPAN=\"2\" WIDTH=\"320\" ALIGN=\"center\"><IMG SRC=\"",
+       ImageSourceValue(v.ImageName), "\" TITLE=\"Nazwa pliku:&nbsp;",
+       ImageTitleValue(v.ImageName), "\"></TD>"});
+  page.append(fixed.AfterPicture);
   return page;
 }
 
