@@ -13,7 +13,7 @@
 # A packager's flags win. Flags in the environment of the first configure
 # (CXXFLAGS, LDFLAGS, CPPFLAGS: what a Debian build exports from
 # dpkg-buildflags) are the whole choice, and nothing is added that could
-# undo one of them (-fPIE against hardening=-all's no-pie specs): HARDENING
+# undo one of them (-fPIE against hardening=-all's no-pie choice): HARDENING
 # is then off by default, and CPPFLAGS, which CMake itself does not read,
 # is passed on as given. DEB_BUILD_MAINT_OPTIONS alone is asked of
 # dpkg-buildflags as it stands.
@@ -78,12 +78,13 @@ function(hardening_flags out kind pattern)
 endfunction()
 
 hardening_flags(fortify CPPFLAGS "^-D_FORTIFY_SOURCE" -D_FORTIFY_SOURCE=2)
-# (-specs= carries dpkg-buildflags' choice on PIE, e.g. no-pie under
-# hardening=-pie.)
+# (dpkg-buildflags gives its choice on PIE, e.g. no-pie under hardening=-pie,
+# as an option naming a compiler driver file of dpkg's own: any flag whose
+# value is a file in /usr/share/dpkg/ is kept.)
 hardening_flags(compile CXXFLAGS
-  "^-(fstack-protector|fstack-clash-protection|fcf-protection|Wformat|Werror=format-security|Wdate-time|specs=)"
+  "^-(fstack-protector|fstack-clash-protection|fcf-protection|Wformat|Werror=format-security|Wdate-time|[a-z]+=/usr/share/dpkg/)"
   -fstack-protector-strong -Wformat -Werror=format-security)
-hardening_flags(link LDFLAGS "^-(Wl,-z,|specs=)" -Wl,-z,relro -Wl,-z,now)
+hardening_flags(link LDFLAGS "^-(Wl,-z,|[a-z]+=/usr/share/dpkg/)" -Wl,-z,relro -Wl,-z,now)
 
 # The packager's DEB_BUILD_MAINT_OPTIONS is followed as dpkg-buildflags
 # reads it, without these extras.
