@@ -283,14 +283,25 @@ TEST_F(Win32Folder, DeviceNamesAreToldByTheirFullPath) {
     EXPECT_FALSE(platform::IsDeviceName(path)) << platform::Narrow(path);
 }
 
+namespace {
+
+// A named pipe of this process, made under `name`.
+HANDLE MakeNamedPipe(const std::string& name) {
+  return CreateNamedPipeW(platform::Widen(name).c_str(), PIPE_ACCESS_DUPLEX,
+                          PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
+}
+
+std::string PipeName(const std::string& stem) {
+  return "\\\\.\\pipe\\" + stem + "_" + std::to_string(GetCurrentProcessId());
+}
+
+}  // namespace
+
 // A named pipe has a path of its own and opens like a file: only the type of
 // the open handle tells it is none.
 TEST_F(Win32Folder, ANamedPipeIsNoFile) {
-  const std::string name =
-      "\\\\.\\pipe\\platform_test_" + std::to_string(GetCurrentProcessId());
-  HANDLE pipe =
-      CreateNamedPipeW(platform::Widen(name).c_str(), PIPE_ACCESS_DUPLEX,
-                       PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
+  const std::string name = PipeName("platform_test");
+  HANDLE pipe = MakeNamedPipe(name);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(platform::FileExists(name));
   CloseHandle(pipe);
@@ -431,11 +442,8 @@ TEST_F(Win32Folder, OpenRegularForWritingTakesOnlyADiskFile) {
 // a path can name, and which opens like a file).
 TEST_F(Win32Folder, OpenForReadingTakesOnlyADiskFile) {
   std::filesystem::create_directory(dir_ / "folder.txt");
-  const std::string pipe_name =
-      "\\\\.\\pipe\\reading_test_" + std::to_string(GetCurrentProcessId());
-  HANDLE pipe =
-      CreateNamedPipeW(platform::Widen(pipe_name).c_str(), PIPE_ACCESS_DUPLEX,
-                       PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
+  const std::string pipe_name = PipeName("reading_test");
+  HANDLE pipe = MakeNamedPipe(pipe_name);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   for (const std::string& path :
        {std::string("NUL"), folder_ + "folder.txt", pipe_name})

@@ -11,19 +11,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform_win32.h"
+
 namespace {
 
-std::wstring WideFromHex(const char* hex) {
+std::string BytesFromHex(const char* hex) {
   std::string bytes;
   for (; hex[0] != '\0' && hex[1] != '\0'; hex += 2)
     bytes.push_back(
         static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16)));
-  const int length = static_cast<int>(bytes.size());
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, wide.data(), size);
-  return wide;
+  return bytes;
 }
 
 }  // namespace
@@ -33,9 +30,10 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "usage: hold_open <hex path>\n");
     return 2;
   }
-  HANDLE file = CreateFileW(WideFromHex(argv[1]).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(platform::Widen(BytesFromHex(argv[1])).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     (void)std::fprintf(stderr, "hold_open: error %lu\n", GetLastError());
     return 1;
