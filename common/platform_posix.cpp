@@ -312,15 +312,24 @@ Result<File> CreateNewFile(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_EXCL);
 }
 
-// A link at the path is refused by the open; a FIFO never waits for a reader.
-Result<File> OpenRegularForWriting(const std::string& path) {
-  Result<File> opened =
-      Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+// What an open reached, kept only where it is a regular file: a device, a
+// FIFO or a folder is refused as access denied.
+Result<File> OnlyIfRegular(Result<File> opened) {
   if (opened.error) return opened;
   struct stat info;
   if (fstat(Descriptor(opened.value), &info) != 0) return {File(), LastError()};
   if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
   return opened;
+}
+
+}  // namespace
+
+// A link at the path is refused by the open; a FIFO never waits for a reader.
+Result<File> OpenRegularForWriting(const std::string& path) {
+  return OnlyIfRegular(
+      Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
 }
 
 // rename() replaces the entry itself, whatever it is, and refuses a folder.
@@ -372,15 +381,9 @@ Result<FileIdentity> IdentityOf(const File& file) {
 // A FIFO put in place of the input would hold a blocking open until a writer
 // came: the open never waits, and what it opened is then looked at.
 Result<File> OpenForReading(const std::string& path) {
-  Result<File> opened = Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (opened.error) return opened;
-  const int fd = Descriptor(opened.value);
-  struct stat info;
-  if (fstat(fd, &info) != 0) return {File(), LastError()};
-  if (!S_ISREG(info.st_mode)) return {File(), {EACCES, std::system_category()}};
-  // The flag stays: a file that calls itself regular may still make a read
-  // wait for ever (/proc/kmsg); such a read fails instead.
-  return opened;
+  // The non-blocking flag stays: a file that calls itself regular may still
+  // make a read wait for ever (/proc/kmsg); such a read fails instead.
+  return OnlyIfRegular(Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
 }
 
 Result<std::int64_t> WriteBytes(const File& file, std::string_view bytes) {
