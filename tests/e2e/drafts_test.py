@@ -72,7 +72,7 @@ class DraftsTest(harness.TempDirTest):
     def start(self, delay, env=None, prefix=()):
         stdin = open(self.answers(delay), "rb")
         self.addCleanup(stdin.close)
-        return subprocess.Popen(harness.RUNNER + list(prefix) + [KADRUN, "x.jpg"],
+        return subprocess.Popen(harness.command(KADRUN, prefix) + ["x.jpg"],
                                 cwd=self.dir, stdin=stdin, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE,
                                 env=dict(os.environ, **(env or {})))

@@ -1,6 +1,7 @@
 """Runs a built program the way a user would: in a folder of its own, with
 answers on standard input, and gives back the exact bytes it wrote."""
 
+import atexit
 import functools
 import os
 import shlex
@@ -66,18 +67,48 @@ AS_NOBODY = [SETPRIV or "setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
              "--clear-groups"]
 
 
-@functools.lru_cache(maxsize=None)
-def why_nobody_cannot_run(program):
-    """Empty when nobody can start `program`; else what stops it. A user
-    namespace that maps only root refuses the switch (EINVAL), and a build
-    tree on a FUSE mount without allow_other is closed to other users."""
-    if not (SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0):
-        return "needs root and setpriv (Debian package util-linux) to run as another user"
+def nobody_refused(program):
+    """Empty when nobody can start `program` where it is; else what stops it."""
     tried = subprocess.run(AS_NOBODY + ["test", "-x", program], capture_output=True)
     if tried.returncode == 0:
         return ""
     return "uid %d cannot execute %s here: %s" % (
         NOBODY, program, tried.stderr.decode(errors="replace").strip() or "access refused")
+
+
+@functools.lru_cache(maxsize=None)
+def program_for_nobody(program):
+    """`program`, or a copy of it that nobody can reach where the build tree
+    is closed to other users (a clone in a folder of mode 0700, as mktemp -d
+    makes): the copy stands in a folder that every user may enter."""
+    if not nobody_refused(program):
+        return program
+    folder = tempfile.mkdtemp(prefix="e2e-nobody-")
+    os.chmod(folder, 0o755)
+    atexit.register(shutil.rmtree, folder, True)
+    copy = os.path.join(folder, os.path.basename(program))
+    shutil.copy2(program, copy)
+    os.chmod(copy, 0o755)
+    return copy
+
+
+@functools.lru_cache(maxsize=None)
+def why_nobody_cannot_run(program):
+    """Empty when nobody can start `program` (or its copy); else what stops
+    it. A user namespace that maps only root refuses the switch (EINVAL), and
+    a temporary folder on a FUSE mount without allow_other is closed to other
+    users."""
+    if not (SETPRIV and hasattr(os, "geteuid") and os.geteuid() == 0):
+        return "needs root and setpriv (Debian package util-linux) to run as another user"
+    return nobody_refused(program_for_nobody(program))
+
+
+def command(program, prefix=()):
+    """The command line that starts `program` after `prefix`; as nobody, the
+    copy of the program that nobody can reach."""
+    if list(prefix) == AS_NOBODY:
+        program = program_for_nobody(program)
+    return RUNNER + list(prefix) + [program]
 
 
 def needs_other_user(case):
@@ -188,7 +219,7 @@ def run(program, args=(), stdin=b"", cwd=None, stdin_file=None,
     if extra_env:
         env.update(extra_env)
     proc = subprocess.run(
-        RUNNER + list(prefix) + [program] + list(args),
+        command(program, prefix) + list(args),
         input=None if stdin_file is not None else stdin,
         stdin=stdin_file,
         stdout=stdout_file if stdout_file is not None else subprocess.PIPE,
